@@ -1,0 +1,68 @@
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench.h"
+
+namespace bench {
+namespace {
+struct Entry { const char* name; std::function<void()> fn; };
+std::vector<Entry>& entries() { static std::vector<Entry> e; return e; }
+std::vector<Result>& results() { static std::vector<Result> r; return r; }
+
+void add(Result r) {
+  std::printf("%-44s ours %12.4g  ref %12.4g %-10s ratio %6.3f  goal %s%s\n", r.name.c_str(), r.ours, r.reference,
+              r.unit.c_str(), r.ratio, r.goal > 0 ? "<= " : "", r.goal > 0 ? std::to_string(r.goal).substr(0, 4).c_str() : "-");
+  results().push_back(std::move(r));
+}
+}  // namespace
+
+Register::Register(const char* name, std::function<void()> fn) { entries().push_back({name, std::move(fn)}); }
+
+void reportTime(const std::string& name, const std::string& unit, double ours, double reference, double goal) {
+  add({name, unit, ours, reference, reference > 0 ? ours / reference : 0, goal});
+}
+void reportRate(const std::string& name, const std::string& unit, double ours, double reference, double goal) {
+  add({name, unit, ours, reference, ours > 0 ? reference / ours : 0, goal});
+}
+void reportFigure(const std::string& name, const std::string& unit, double ours) { add({name, unit, ours, 0, 0, 0}); }
+
+double seconds(const std::function<void()>& fn, int repeats) {
+  fn();
+  double best = 1e300;
+  for (int i = 0; i < repeats; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (s < best) best = s;
+  }
+  return best;
+}
+}  // namespace bench
+
+static void writeJson(const char* path) {
+  FILE* f = std::fopen(path, "w");
+  if (!f) return;
+  std::fputs("[", f);
+  bool first = true;
+  for (auto& r : bench::results()) {
+    std::fprintf(f, "%s\n{\"name\":\"%s\",\"unit\":\"%s\",\"ours\":%.6g,\"reference\":%.6g,\"ratio\":%.4f,\"goal\":%.4g}",
+                 first ? "" : ",", r.name.c_str(), r.unit.c_str(), r.ours, r.reference, r.ratio, r.goal);
+    first = false;
+  }
+  std::fputs("\n]\n", f);
+  std::fclose(f);
+}
+
+int main(int argc, char** argv) {
+  const char* json = nullptr;
+  const char* only = nullptr;
+  for (int i = 1; i < argc; i++) {
+    if (!std::strcmp(argv[i], "--json") && i + 1 < argc) json = argv[++i];
+    else only = argv[i];
+  }
+  for (auto& e : bench::entries())
+    if (!only || std::strstr(e.name, only)) e.fn();
+  if (json) writeJson(json);
+  return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The pen path: turns samples into dabs on a slot's four frame images. The
+// same routine serves live drawing and replay.
+#include <array>
+
+#include "engine/model.h"
+
+namespace tarn {
+
+struct Pen {
+  std::array<P, 4> prev{};  // last dab per frame image
+  double dist = 0;          // raw path length so far
+  P raw;                    // last raw sample
+  bool begun = false;
+  double step = 0;          // nib strokes: path length of the next dab
+};
+
+// Draws the path from t.raw to p into the frame images of slot s.Layer.
+// The stroke is only read, except that its decoded stencil may be filled in.
+void add(Pen& t, Stroke& s, P p);
+
+}  // namespace tarn

@@ -1,0 +1,24 @@
+#pragma once
+// Plain raster primitives on premultiplied RGBA: Porter-Duff "source" and
+// "over", uniform or masked coverage, and scaling.
+#include "codec/image.h"
+#include "engine/selection_state.h"
+
+namespace tarn {
+
+void fill(Image& dst, RGBA c);
+void fillRect(Image& dst, IRect r, RGBA c);
+// Copies src onto dst at (dx, dy), replacing; clipped to dst.
+void copyOnto(Image& dst, const Image& src, int dx, int dy);
+// src over dst, same size, full coverage.
+void over(Image& dst, const Image& src);
+// src over dst through a uniform coverage 0..255.
+void overCoverage(Image& dst, const Image& src, int coverage);
+// src over dst within rectangle r only (same-size images).
+void overRect(Image& dst, const Image& src, IRect r);
+// Approximate bilinear scaling of src into rectangle r of dst, replacing.
+void scaleInto(Image& dst, const Image& src, IRect r);
+// Nearest-neighbour scaling of src into rectangle r of dst, replacing.
+void scaleNearest(Image& dst, const Image& src, IRect r);
+
+}  // namespace tarn

@@ -1,0 +1,31 @@
+#pragma once
+// Layer images are derived data: strokes replayed in order rebuild them.
+#include <span>
+
+#include "codec/err.h"
+#include "codec/image.h"
+#include "engine/model.h"
+
+namespace tarn {
+
+// Replays one stroke into the frame images of its slot.
+void paint(const Stroke& s);
+// Clears slot l and replays its strokes, oldest first.
+void rebuild(int64_t l);
+// Ensures the frame images of the stroke's slot exist before drawing.
+void prepare(const Stroke& s);
+// Drops every frame image and replays every stroke of the page.
+void replayAll();
+// Decodes any image the program reads, within the size limits.
+Result<Image> decode(std::span<const uint8_t> b);
+inline Result<Image> decode(const Bytes& b) { return decode(b.span()); }
+// Fits im into the page as its base image and stores its PNG in doc.Base.
+void setbase(const Image& im);
+
+// The decoded stroke stencil of Restrict bytes (cached while unchanged);
+// none when they do not decode to exactly W x H.
+MaskRef readStencil(const Bytes& d);
+// The decoded layer mask of slot l, or none.
+MaskRef layerMask(int l);
+
+}  // namespace tarn

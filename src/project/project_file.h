@@ -1,0 +1,36 @@
+#pragma once
+// The .tarn project file: writer, reader, page validation, the save
+// dispatcher for every file kind, and the crash-safe file replacement.
+#include <span>
+#include <string>
+
+#include "codec/err.h"
+#include "engine/model.h"
+
+namespace tarn {
+
+inline constexpr size_t kMaxProjectRead = 100663296;   // 96 MiB
+inline constexpr size_t kMaxProjectWrite = 99614720;   // 95 MiB
+
+// The JSON text of a page or a sketchbook record (with the final line feed).
+ByteVec encodeDoc(const Doc& d);
+ByteVec encodeBookRecord(const Book& b);
+// Parses a project file's bytes; "Archivo ilegible" on any parse error.
+Result<Book> parseBook(std::span<const uint8_t> bytes);
+
+// Writes the current project (after storing the current page).
+ByteVec encodeBook();
+// ref false: reads a project and makes it current; ref true: reads an image
+// as the page's base image. A failure changes nothing.
+Err load(const std::string& path, bool ref);
+// Checks one page and completes its defaults.
+Err validate(Doc& d);
+// Writes a file of the given kind; f is the frame of single-picture kinds.
+Err save(const std::string& path, const std::string& kind, int f);
+// Replaces the file at path with data through a temporary file beside it.
+Err atomicWrite(const std::string& path, std::span<const uint8_t> data);
+
+// Reads a whole file of at most limit bytes; `tooLong` is set when longer.
+Result<ByteVec> readFile(const std::string& path, size_t limit, bool* tooLong = nullptr);
+
+}  // namespace tarn
