@@ -63,7 +63,7 @@ bool valid(const std::optional<Nib>& n);
 
 struct Stroke {
   bool handDrawn = false;                 // not stored
-  std::optional<Nib> Nib;                 // omitted when empty
+  std::optional<tarn::Nib> Nib;           // omitted when empty
   int64_t Lean = 0;                       // omitted when empty
   bool Symmetric = false;                 // omitted when empty
   Bytes Restrict;                         // omitted when empty

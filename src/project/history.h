@@ -1,24 +1,15 @@
 #pragma once
 // Undo by whole-page snapshots, the undo tail kept across reopening, resuming
 // from a replay position, and rehearsal edits.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/history_state.h"
 
 namespace tarn {
 
 inline constexpr size_t kHistoryLimit = 40;
-
-struct HistoryState {
-  std::vector<State> history;  // oldest first
-  std::vector<State> future;   // most recently undone last
-  bool trial = false;
-  State trialState;
-};
-
-extern HistoryState hist;
-void resetHistory();
 
 void checkpoint();
 // Undo: restore(hist.history, hist.future); redo: the other way round.

@@ -1,0 +1,80 @@
+#include "engine/pen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dab.h"
+#include "engine/engine_state.h"
+#include "engine/noise.h"
+#include "engine/replay.h"
+
+namespace tarn {
+
+namespace {
+
+// Wobble of frame image f at path length dist: the roughness term is the same
+// on every frame, the wiggle term differs per frame and animates the line.
+double offset(const Stroke& s, int64_t k, int f, double dist) {
+  int64_t kk = k + 971 * s.Seed;
+  double rough = double(s.Rough) * 0.44 * wave(kk, 0.25 * dist);
+  double wobble = double(s.Wiggle) * (0.8 * wave(kk + 1543 * f + 412, dist / 17) +
+                                      0.2 * wave(kk + 1543 * f + 139, dist / 5));
+  return wobble + rough;
+}
+
+// The stencil of a stroke whose Restrict was never decoded: the decoded image's
+// alpha copied onto a W x H mask.
+void decodeStencil(Stroke& s) {
+  auto im = decode(s.Restrict);
+  if (!im) return;
+  const Doc& d = engine.doc;
+  auto m = std::make_shared<Mask>(int(d.W), int(d.H));
+  int w = std::min(m->w, im->w), h = std::min(m->h, im->h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) m->at(x, y) = im->at(x, y)[3];
+  s.stencil = std::move(m);
+}
+
+}  // namespace
+
+void add(Pen& t, Stroke& s, P p) {
+  if (s.Layer < 0 || s.Layer >= kSlots) return;
+  if (!t.begun && !s.stencil && !s.Restrict.empty()) decodeStencil(s);
+  P a = t.begun ? t.raw : p;
+  double d = std::hypot(p.X - a.X, p.Y - a.Y);
+  int n = std::max(1, int(std::ceil(d / 1.7)));
+  FrameSet& frames = engine.layers[size_t(s.Layer)];
+  const Doc& doc = engine.doc;
+  for (int i = 1; i <= n; i++) {
+    double u = double(i) / n;
+    t.dist += d / n;
+    double v = a.V + (p.V - a.V) * u;
+    if (s.Nib) {
+      v = v * (1 - double(s.Nib->Velocity) / 100 * std::min(0.92, d / 40));
+      if (t.begun && t.dist < t.step) continue;
+      t.step = t.dist + std::max(0.6, double(s.Size * s.Nib->Spacing) / 100 * std::max(0.3, v));
+    }
+    if (!t.begun) prepare(s);
+    for (int f = 0; f < kFrames; f++) {
+      if (f > 0 && !frames[f]) break;
+      if (!frames[f]) frames[f] = std::make_shared<Image>(int(doc.W), int(doc.H));
+      double x = a.X + (p.X - a.X) * u + offset(s, 0, f, t.dist);
+      double y = a.Y + (p.Y - a.Y) * u + offset(s, 26377, f, t.dist);
+      P b = t.begun ? t.prev[f] : P{x, y, v};
+      double L = std::hypot(x - b.X, y - b.Y);
+      double g = std::max(0.55, double(s.Size) * v * 0.18);
+      double c = std::ceil(L / g);
+      int m = (s.Nib || c < 2) ? 1 : int(c);
+      Image& img = *frames[f];
+      for (int h = 1; h <= m; h++) {
+        double w = double(h) / m;
+        dot(img, s, b.X + w * (x - b.X), b.Y + w * (y - b.Y), b.V + w * (v - b.V));
+      }
+      t.prev[f] = P{x, y, v};
+    }
+    t.begun = true;
+  }
+  t.raw = p;
+}
+
+}  // namespace tarn
