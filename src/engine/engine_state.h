@@ -57,6 +57,7 @@ struct EngineState {
   bool transparent = false;
   bool replay = false;
   bool omitBase = false;
+  bool lean = true;            // light mode: recomposite only the changed area during a stroke
 
   bool dirty = false;          // the project has unsaved changes
   std::string message;         // status line text (Spanish key)

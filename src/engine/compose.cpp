@@ -1,0 +1,162 @@
+// Page compositing: paper, pattern, base image and the layer stack.
+#include "engine/compose.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/compose_kernel.h"
+#include "engine/engine_state.h"
+#include "engine/over_kernel.h"
+#include "engine/placement.h"
+#include "engine/raster.h"
+#include "engine/replay.h"
+
+namespace tarn {
+
+const BlendMode modes[13] = {
+    {"Normal", "src-over"},       {"Multiplicar", "multiply"},   {"Trama", "screen"},
+    {"Superponer", "overlay"},    {"Luz suave", "soft-light"},   {"Luz fuerte", "hard-light"},
+    {"Oscurecer", "darken"},      {"Aclarar", "lighten"},        {"Diferencia", "difference"},
+    {"Exclusión", "exclusion"},   {"Añadir", "plus"},            {"Sobreexponer", "color-dodge"},
+    {"Subexponer", "color-burn"},
+};
+
+namespace {
+
+bool validSlot(int64_t l) { return l >= 0 && l < kSlots; }
+
+// Every channel of im scaled by a per-pixel alpha.
+ImageRef masked(const Image& im, const uint8_t* alpha, size_t stride, int aw, int ah) {
+  auto out = std::make_shared<Image>(im.w, im.h);
+  int w = std::min(im.w, aw), h = std::min(im.h, ah);
+  for (int y = 0; y < h; y++) {
+    const uint8_t* s = im.row(y);
+    const uint8_t* a = alpha + size_t(y) * size_t(aw) * stride;
+    uint8_t* d = out->row(y);
+    for (int x = 0; x < w; x++, s += 4, d += 4, a += stride) {
+      uint32_t m = *a;
+      if (m == 255) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
+      } else if (m) {
+        for (int c = 0; c < 4; c++) d[c] = uint8_t(div255(s[c] * m));
+      }
+    }
+  }
+  return out;
+}
+
+bool coversPage(const Placement& p) {
+  const Doc& d = engine.doc;
+  return bounds(p, d.W, d.H) == IRect{0, 0, int(d.W), int(d.H)};
+}
+
+}  // namespace
+
+ConstImageRef surface(int l, int f) {
+  if (!validSlot(l)) return nullptr;
+  const Doc& d = engine.doc;
+  if (d.Still[l] || f < 0 || f >= kFrames) f = 0;
+  ConstImageRef im = engine.layers[size_t(l)][size_t(f)];
+  if (!im) im = engine.layers[size_t(l)][0];
+  if (d.Blink[l] && f % 2 == 1 && im) {
+    auto b = std::make_shared<Image>(im->w, im->h);
+    const RGBA alt = d.Alt[l];
+    const uint8_t c[4] = {alt.R, alt.G, alt.B, alt.A};
+    const uint8_t* s = im->px.data();
+    uint8_t* o = b->px.data();
+    for (size_t i = 0, n = size_t(im->w) * size_t(im->h); i < n; i++, s += 4, o += 4)
+      if (uint32_t a = s[3])
+        for (int k = 0; k < 4; k++) o[k] = uint8_t(div255(c[k] * a));
+    im = b;
+  }
+  im = apply(d.Place[l], im, d.W, d.H);
+  if (!im) return nullptr;
+  if (MaskRef mk = layerMask(l)) return masked(*im, mk->a.data(), 1, mk->w, mk->h);
+  return im;
+}
+
+ConstImageRef cut(const ConstImageRef& im, const ConstImageRef& lower, int opacity) {
+  if (!im || !lower || opacity == 0) return nullptr;
+  auto out = masked(*im, lower->px.data() + 3, 4, lower->w, lower->h);
+  if (opacity < 100) {
+    for (auto& b : out->px) b = uint8_t(opacity * b / 100);
+  }
+  return out;
+}
+
+void render(Image& dst, int f) {
+  const Doc& d = engine.doc;
+  const int W = int(d.W), H = int(d.H);
+  if (dst.w != W || dst.h != H) dst = Image(W, H);
+  if (engine.transparent) {
+    fill(dst, RGBA{});
+  } else {
+    fill(dst, d.Paper);
+    paperPattern(dst);
+  }
+
+  // Gather what each layer contributes, then composite band by band so a
+  // band of the page stays in cache while every layer passes over it.
+  struct Step { ConstImageRef im; Blender b; };
+  std::vector<Step> steps;
+  if (engine.base && !engine.transparent && !(engine.replay && engine.omitBase))
+    steps.push_back({engine.base, makeBlender(0, int(d.BaseOpacity))});
+  ConstImageRef lower;
+  int lowerOpacity = 0;
+  int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
+  for (int64_t i = 0; i < count; i++) {
+    int64_t l = d.Order[size_t(i)];
+    if (!validSlot(l)) continue;
+    ConstImageRef im;
+    if (!d.Hidden[l] && !(engine.replay && d.Skip[l])) im = surface(int(l), f);
+    if (i > 0 && d.Clip[l]) im = cut(im, lower, lowerOpacity);
+    if (im) {
+      Blender b = makeBlender(int(d.Mix[l]), int(d.Opacity[l]));
+      if (!b.none) steps.push_back({im, std::move(b)});
+    }
+    lower = im;
+    lowerOpacity = int(d.Opacity[l]);
+  }
+  const int band = std::max(1, 65536 / std::max(1, W * 4));
+  for (int y = 0; y < H; y += band)
+    for (const Step& s : steps) blendRows(s.b, dst, *s.im, y, std::min(H, y + band));
+
+  if (!engine.transparent) {
+    if (d.Fx > 0) effect(dst, int(d.Fx));
+    if (d.ExtraFx > 0) effect(dst, int(d.ExtraFx));
+  }
+}
+
+bool patchAllowed() {
+  const Doc& d = engine.doc;
+  if (!engine.lean || !engine.stroke || engine.axis || engine.tool == 9) return false;
+  if (engine.replay || engine.transparent || d.Fx != 0 || d.ExtraFx != 0 || engine.base) return false;
+  if (!validSlot(engine.layer) || !coversPage(d.Place[size_t(engine.layer)])) return false;
+  int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
+  for (int64_t i = 0; i < count; i++) {
+    int64_t l = d.Order[size_t(i)];
+    if (!validSlot(l)) return false;
+    if (d.Clip[l] || d.Mix[l] != 0 || d.Opacity[l] != 100 || d.Blink[l]) return false;
+    if (!d.Mask[l].empty() || engine.masks[size_t(l)] || !coversPage(d.Place[l])) return false;
+  }
+  return true;
+}
+
+void renderPatch(Image& dst, IRect r, int f) {
+  const Doc& d = engine.doc;
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min({r.x1, int(d.W), dst.w});
+  r.y1 = std::min({r.y1, int(d.H), dst.h});
+  if (r.emptyRect()) return;
+  fillRect(dst, r, d.Paper);
+  paperRect(dst, r);
+  int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
+  for (int64_t i = 0; i < count; i++) {
+    int64_t l = d.Order[size_t(i)];
+    if (!validSlot(l) || d.Hidden[l]) continue;
+    if (ConstImageRef s = surface(int(l), f)) overRect(dst, *s, r);
+  }
+}
+
+}  // namespace tarn

@@ -1,0 +1,193 @@
+#include "engine/raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/over_kernel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tarn {
+
+namespace {
+
+inline void overPixel(uint8_t* d, const uint8_t* s) {
+  uint32_t ia = 255 - s[3];
+  for (int c = 0; c < 4; c++) d[c] = uint8_t(std::min<uint32_t>(255, s[c] + div255(d[c] * ia)));
+}
+
+inline void overPixelCoverage(uint8_t* d, const uint8_t* s, uint32_t cov) {
+  uint8_t t[4];
+  for (int c = 0; c < 4; c++) t[c] = uint8_t(div255(s[c] * cov));
+  overPixel(d, t);
+}
+
+IRect clipTo(IRect r, int w, int h) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, w);
+  r.y1 = std::min(r.y1, h);
+  return r;
+}
+
+#if defined(__SSE2__)
+// d * (255 - a) / 255 + s on 8 premultiplied 16-bit channels (two pixels).
+inline __m128i overHalf(__m128i s16, __m128i d16) {
+  __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  __m128i ia = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, ia), _mm_set1_epi16(128));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+inline __m128i scaleHalf(__m128i s16, __m128i cov) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, cov), _mm_set1_epi16(128));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+#endif
+
+}  // namespace
+
+void overSpan(uint8_t* d, const uint8_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+    __m128i a = _mm_and_si128(sv, amask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+    __m128i* dp = reinterpret_cast<__m128i*>(d + i * 4);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
+      _mm_storeu_si128(dp, sv);
+      continue;
+    }
+    __m128i dv = _mm_loadu_si128(dp);
+    __m128i lo = overHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    __m128i hi = overHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(dp, _mm_adds_epu8(_mm_packus_epi16(lo, hi), sv));
+  }
+#endif
+  for (; i < n; i++)
+    if (s[i * 4 + 3]) overPixel(d + i * 4, s + i * 4);
+}
+
+void overSpanCoverage(uint8_t* d, const uint8_t* s, size_t n, int coverage) {
+  uint32_t cov = uint32_t(std::clamp(coverage, 0, 255));
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cv = _mm_set1_epi16(short(cov));
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero)) == 0xFFFF) continue;
+    __m128i* dp = reinterpret_cast<__m128i*>(d + i * 4);
+    __m128i dv = _mm_loadu_si128(dp);
+    __m128i slo = scaleHalf(_mm_unpacklo_epi8(sv, zero), cv);
+    __m128i shi = scaleHalf(_mm_unpackhi_epi8(sv, zero), cv);
+    __m128i lo = _mm_add_epi16(overHalf(slo, _mm_unpacklo_epi8(dv, zero)), slo);
+    __m128i hi = _mm_add_epi16(overHalf(shi, _mm_unpackhi_epi8(dv, zero)), shi);
+    _mm_storeu_si128(dp, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; i++)
+    if (s[i * 4 + 3]) overPixelCoverage(d + i * 4, s + i * 4, cov);
+}
+
+void fill(Image& dst, RGBA c) { fillRect(dst, {0, 0, dst.w, dst.h}, c); }
+
+void fillRect(Image& dst, IRect r, RGBA c) {
+  r = clipTo(r, dst.w, dst.h);
+  if (r.emptyRect()) return;
+  uint32_t v;
+  uint8_t b[4] = {c.R, c.G, c.B, c.A};
+  std::memcpy(&v, b, 4);
+  for (int y = r.y0; y < r.y1; y++) {
+    uint8_t* p = dst.at(r.x0, y);
+    for (int x = r.x0; x < r.x1; x++, p += 4) std::memcpy(p, &v, 4);
+  }
+}
+
+void copyOnto(Image& dst, const Image& src, int dx, int dy) {
+  IRect r = clipTo({dx, dy, dx + src.w, dy + src.h}, dst.w, dst.h);
+  if (r.emptyRect()) return;
+  for (int y = r.y0; y < r.y1; y++)
+    std::memcpy(dst.at(r.x0, y), src.at(r.x0 - dx, y - dy), size_t(r.dx()) * 4);
+}
+
+void over(Image& dst, const Image& src) {
+  if (dst.w == src.w && dst.h == src.h) {
+    overSpan(dst.px.data(), src.px.data(), size_t(dst.w) * size_t(dst.h));
+    return;
+  }
+  overRect(dst, src, {0, 0, dst.w, dst.h});
+}
+
+void overCoverage(Image& dst, const Image& src, int coverage) {
+  if (coverage <= 0) return;
+  if (coverage >= 255) return over(dst, src);
+  int w = std::min(dst.w, src.w), h = std::min(dst.h, src.h);
+  for (int y = 0; y < h; y++) overSpanCoverage(dst.row(y), src.row(y), size_t(w), coverage);
+}
+
+void overRect(Image& dst, const Image& src, IRect r) {
+  r = clipTo(r, std::min(dst.w, src.w), std::min(dst.h, src.h));
+  if (r.emptyRect()) return;
+  for (int y = r.y0; y < r.y1; y++) overSpan(dst.at(r.x0, y), src.at(r.x0, y), size_t(r.dx()));
+}
+
+// Bilinear resampling with pixel centres aligned, 8-bit fractional weights.
+void scaleInto(Image& dst, const Image& src, IRect r) {
+  if (src.w <= 0 || src.h <= 0 || r.emptyRect()) return;
+  IRect c = clipTo(r, dst.w, dst.h);
+  if (c.emptyRect()) return;
+  const int64_t rw = r.dx(), rh = r.dy();
+  std::vector<int> x0s(size_t(c.dx())), fxs(size_t(c.dx()));
+  for (int x = c.x0; x < c.x1; x++) {
+    // Source position in 1/256 pixel: ((x - r.x0 + 0.5) * sw / rw - 0.5) * 256.
+    int64_t u = ((2 * (x - r.x0) + 1) * int64_t(src.w) * 128) / rw - 128;
+    u = std::clamp<int64_t>(u, 0, int64_t(src.w - 1) * 256);
+    x0s[size_t(x - c.x0)] = int(u >> 8);
+    fxs[size_t(x - c.x0)] = int(u & 255);
+  }
+  for (int y = c.y0; y < c.y1; y++) {
+    int64_t v = ((2 * (y - r.y0) + 1) * int64_t(src.h) * 128) / rh - 128;
+    v = std::clamp<int64_t>(v, 0, int64_t(src.h - 1) * 256);
+    int sy = int(v >> 8), fy = int(v & 255);
+    int sy1 = std::min(sy + 1, src.h - 1);
+    const uint8_t* r0 = src.row(sy);
+    const uint8_t* r1 = src.row(sy1);
+    uint8_t* out = dst.at(c.x0, y);
+    for (int x = 0; x < c.dx(); x++, out += 4) {
+      int sx = x0s[size_t(x)], fx = fxs[size_t(x)];
+      int sx1 = std::min(sx + 1, src.w - 1);
+      const uint8_t* p00 = r0 + sx * 4;
+      const uint8_t* p01 = r0 + sx1 * 4;
+      const uint8_t* p10 = r1 + sx * 4;
+      const uint8_t* p11 = r1 + sx1 * 4;
+      for (int k = 0; k < 4; k++) {
+        uint32_t top = uint32_t(p00[k] * (256 - fx) + p01[k] * fx);
+        uint32_t bot = uint32_t(p10[k] * (256 - fx) + p11[k] * fx);
+        out[k] = uint8_t((top * uint32_t(256 - fy) + bot * uint32_t(fy) + 32768) >> 16);
+      }
+    }
+  }
+}
+
+void scaleNearest(Image& dst, const Image& src, IRect r) {
+  if (src.w <= 0 || src.h <= 0 || r.emptyRect()) return;
+  IRect c = clipTo(r, dst.w, dst.h);
+  if (c.emptyRect()) return;
+  const int64_t rw = r.dx(), rh = r.dy();
+  std::vector<int> xs(size_t(c.dx()));
+  for (int x = c.x0; x < c.x1; x++) xs[size_t(x - c.x0)] = int(((2 * (x - r.x0) + 1) * int64_t(src.w)) / (2 * rw));
+  for (int y = c.y0; y < c.y1; y++) {
+    int sy = int(((2 * (y - r.y0) + 1) * int64_t(src.h)) / (2 * rh));
+    const uint8_t* row = src.row(sy);
+    uint8_t* out = dst.at(c.x0, y);
+    for (int x = 0; x < c.dx(); x++, out += 4) std::memcpy(out, row + xs[size_t(x)] * 4, 4);
+  }
+}
+
+}  // namespace tarn
