@@ -1,0 +1,89 @@
+// The file calls on POSIX systems.
+#ifndef _WIN32
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "project/file_ops.h"
+
+namespace tarn {
+
+namespace {
+
+Err sysErr() { return Err(std::strerror(errno)); }
+
+Err createNew(const std::string& path, FileHandle* h, bool* exists) {
+  *exists = false;
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    return sysErr();
+  }
+  *h = fd;
+  return {};
+}
+
+Err writeAll(FileHandle h, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t k = ::write(int(h), p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return sysErr();
+    }
+    p += k;
+    n -= size_t(k);
+  }
+  return {};
+}
+
+Err flush(FileHandle h) { return ::fsync(int(h)) == 0 ? Err() : sysErr(); }
+
+Err closeFile(FileHandle h) { return ::close(int(h)) == 0 ? Err() : sysErr(); }
+
+Err renameFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? Err() : sysErr();
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+Err openRead(const std::string& path, FileHandle* h) {
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sysErr();
+  *h = fd;
+  return {};
+}
+
+Err readSome(FileHandle h, uint8_t* p, size_t n, size_t* got) {
+  for (;;) {
+    ssize_t k = ::read(int(h), p, n);
+    if (k >= 0) {
+      *got = size_t(k);
+      return {};
+    }
+    if (errno != EINTR) return sysErr();
+  }
+}
+
+size_t sizeHint(FileHandle h) {
+  struct stat st;
+  if (::fstat(int(h), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return size_t(st.st_size);
+}
+
+const FileOps kSystem = {createNew, writeAll, flush, closeFile, renameFile, removeFile, openRead, readSome, sizeHint};
+FileOps current = kSystem;
+
+}  // namespace
+
+const FileOps& systemFileOps() { return kSystem; }
+FileOps& fileOps() { return current; }
+
+}  // namespace tarn
+#endif
