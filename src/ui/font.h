@@ -1,0 +1,74 @@
+#pragma once
+// The interface faces: FreeType, fully hinted, blended over the screen in a
+// text colour. The font bytes are embedded in the program at build time.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "codec/image.h"
+
+struct FT_FaceRec_;  // FreeType's face record (FT_Face is a pointer to it)
+
+namespace tarn {
+
+// One rendered glyph: an 8-bit coverage bitmap placed relative to the pen.
+struct Glyph {
+  int left = 0, top = 0;     // bitmap origin relative to the pen and the baseline (top is up)
+  int w = 0, h = 0;
+  int64_t advance = 0;       // 26.6
+  std::vector<uint8_t> cov;  // w * h coverage
+};
+
+// A sized face with its glyph cache.
+struct Face {
+  FT_FaceRec_* ft = nullptr;
+  int px = 0;                // pixel size (72 dpi, 26.6 scale px * 64)
+  std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+struct Fonts {
+  Face normal;               // sans regular 12 px: nearly all text
+  Face bold;                 // sans bold 12 px: title bars, check mark, the mascot's speech
+  Face headline;             // sans bold 21 px: the page browser
+  Face jface;                // "Noto Sans JP" 12 px, made by jpType on first need
+  FT_FaceRec_* jf = nullptr; // the parsed Japanese font, for the text tool's own sizes
+  bool jpReady = false;
+};
+
+extern Fonts fonts;
+
+// The embedded font files.
+std::span<const uint8_t> sansBytes();
+std::span<const uint8_t> sansBoldBytes();
+std::span<const uint8_t> jpBytes();
+
+// Parses font bytes (which must outlive the face) into a fully hinted face of
+// px pixels; a face with ft == nullptr when the bytes are not a font.
+Face makeFont(std::span<const uint8_t> bytes, int px = 12);
+
+// Makes normal, bold and headline (once; later calls do nothing).
+void initFonts();
+
+// The Japanese face, parsed the first time it is asked for and then kept.
+Face& jpType();
+
+// The glyph of code point c, rendered and cached on first use.
+const Glyph& glyph(Face& f, char32_t c);
+// The glyph at index 0 (.notdef), which stands for missing characters.
+const Glyph& notdef(Face& f);
+
+// Sum of the advances of the text's runes in 26.6, and that rounded up to
+// whole pixels: (advance + 63) >> 6.
+int64_t advance26(Face& f, std::string_view utf8);
+int textWidth(Face& f, std::string_view utf8);
+
+// Draws the text with the pen at x and the baseline at y, each glyph's
+// coverage blended over dst in colour c; clipped to dst.
+void drawText(Image& dst, Face& f, int x, int baseline, std::string_view utf8, RGBA c);
+
+// True when some rune is U+3000 or above (such text is drawn with jface).
+bool needsJapanese(std::string_view utf8);
+
+}  // namespace tarn
