@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "compose_fixture.h"
+#include "engine/compose_kernel.h"
+
+using namespace tarn;
+
+namespace {
+Image pixel(RGBA c) {
+  Image im(1, 1);
+  im.set(0, 0, c);
+  return im;
+}
+}  // namespace
+
+TEST(ComposeModes, Tables) {
+  EXPECT_STREQ(modes[0].label, "Normal");
+  EXPECT_STREQ(modes[0].svg, "src-over");
+  EXPECT_STREQ(modes[4].svg, "soft-light");
+  EXPECT_STREQ(modes[10].svg, "plus");
+  EXPECT_STREQ(modes[12].label, "Subexponer");
+  EXPECT_STREQ(modes[12].svg, "color-burn");
+  EXPECT_STREQ(papers[4], "Fibra");
+  EXPECT_STREQ(fxNames[10], "Doble pasada");
+}
+
+TEST(ComposeModes, MixValues) {
+  const double bs[6][2] = {{0.2, 0.4}, {0.6, 0.8}, {0.8, 0.2}, {0.1, 0.9}, {0, 1}, {1, 0}};
+  const double want[13][6] = {
+      {0.4, 0.8, 0.2, 0.9, 1, 0},  // any other mode: the source
+      {0.08, 0.48, 0.16, 0.09, 0, 0},
+      {0.52, 0.92, 0.84, 0.91, 1, 1},
+      {0.16, 0.84, 0.68, 0.18, 0, 1},
+      {0.168, 0.70475800154489, 0.704, 0.2568, 0, 1},
+      {0.16, 0.84, 0.32, 0.82, 1, 0},
+      {0.2, 0.6, 0.2, 0.1, 0, 0},
+      {0.4, 0.8, 0.8, 0.9, 1, 1},
+      {0.2, 0.2, 0.6, 0.8, 1, 1},
+      {0.44, 0.44, 0.68, 0.82, 1, 1},
+      {0.6, 1, 1, 1, 1, 1},
+      {1.0 / 3, 1, 1, 1, 0, 1},
+      {0, 0.5, 0, 0, 0, 1},
+  };
+  for (int m = 0; m < 13; m++)
+    for (int i = 0; i < 6; i++)
+      EXPECT_NEAR(mix(m == 0 ? 99 : m, bs[i][0], bs[i][1]), want[m][i], 1e-12) << "mode " << m << " case " << i;
+}
+
+TEST(ComposeModes, DodgeWithFullSource) {
+  for (double b : {0.0, 1e-9, 0.3, 1.0}) EXPECT_EQ(mix(11, b, 1.0), b > 0 ? 1.0 : 0.0);
+  Image d = pixel({0, 1, 128, 255});
+  compose(d, pixel({255, 255, 255, 255}), 11, 100);
+  EXPECT_EQ(d.get(0, 0), (RGBA{0, 255, 255, 255}));
+}
+
+TEST(ComposeModes, OnePixelPerMode) {
+  // Backdrop and premultiplied source pixels: opaque on opaque at opacity 40,
+  // partial on opaque and partial on partial at opacity 100.
+  struct Case { RGBA dst, src; int n; };
+  const Case cases[3] = {
+      {{51, 153, 204, 255}, {102, 204, 51, 255}, 40},
+      {{51, 153, 204, 255}, {51, 102, 153, 204}, 100},
+      {{51, 0, 102, 102}, {51, 102, 153, 204}, 100},
+  };
+  const RGBA want[12][3] = {
+      {{39, 141, 139, 255}, {20, 92, 163, 255}, {51, 61, 173, 224}},
+      {{84, 186, 208, 255}, {92, 194, 235, 255}, {92, 102, 194, 224}},
+      {{47, 177, 192, 255}, {31, 153, 224, 255}, {61, 61, 194, 224}},
+      {{48, 164, 194, 255}, {35, 153, 214, 255}, {71, 61, 194, 224}},
+      {{47, 177, 155, 255}, {31, 153, 224, 255}, {61, 61, 194, 224}},
+      {{51, 153, 143, 255}, {51, 133, 194, 255}, {61, 61, 173, 224}},
+      {{71, 173, 204, 255}, {61, 153, 204, 255}, {82, 102, 194, 224}},
+      {{51, 112, 184, 255}, {20, 51, 51, 255}, {61, 102, 133, 224}},
+      {{75, 137, 192, 255}, {82, 133, 112, 255}, {82, 102, 133, 224}},
+      {{92, 194, 224, 255}, {102, 235, 245, 255}, {102, 102, 194, 224}},
+      {{65, 194, 224, 255}, {65, 235, 245, 255}, {95, 61, 194, 224}},
+      {{31, 143, 122, 255}, {10, 71, 190, 255}, {41, 61, 194, 224}},
+  };
+  for (int m = 1; m <= 12; m++)
+    for (int i = 0; i < 3; i++) {
+      Image d = pixel(cases[i].dst);
+      compose(d, pixel(cases[i].src), m, cases[i].n);
+      EXPECT_EQ(d.get(0, 0), want[m - 1][i]) << "mode " << m << " case " << i;
+    }
+}
+
+TEST(ComposeModes, TransparentSourceAndZeroOpacityChangeNothing) {
+  auto d = ComposeTest::randomImage(11, 17, 5);
+  auto s = ComposeTest::randomImage(12, 17, 5);
+  Image clear(17, 5);
+  for (int m = 0; m <= 12; m++) {
+    Image a = *d, b = *d;
+    compose(a, clear, m, 100);
+    compose(b, *s, m, 0);
+    EXPECT_EQ(a, *d) << m;
+    EXPECT_EQ(b, *d) << m;
+  }
+}
+
+TEST(ComposeModes, OntoTransparentEveryModeGivesTheSource) {
+  auto s = ComposeTest::randomImage(13, 23, 9);
+  for (int m = 1; m <= 13; m++) {
+    Image d(23, 9);
+    compose(d, *s, m, 100);
+    EXPECT_EQ(d, *s) << m;
+  }
+}
+
+TEST(ComposeModes, NormalAtHalfOpacityUsesCoverage127) {
+  Image d(1, 1);
+  compose(d, pixel({200, 100, 0, 255}), 0, 50);
+  EXPECT_EQ(d.get(0, 0), (RGBA{100, 50, 0, 127}));
+  Image e = pixel({10, 20, 30, 255});
+  blend(e, pixel({200, 100, 0, 255}), 100);
+  EXPECT_EQ(e.get(0, 0), (RGBA{200, 100, 0, 255}));
+}
+
+TEST(ComposeModes, OpaqueFastPathAgreesWithTheFormula) {
+  // Opaque pixels go through a per-opacity table; the same pixels made
+  // barely translucent in the backdrop take the plain formula.
+  for (int m = 1; m <= 12; m++)
+    for (int n : {1, 37, 100}) {
+      Image d(256, 256), s(256, 256);
+      for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+          d.set(x, y, {uint8_t(x), uint8_t(255 - x), uint8_t(y ^ x), 255});
+          s.set(x, y, {uint8_t(y), uint8_t(x / 2 + y / 2), uint8_t(255 - y), 255});
+        }
+      Image fast = d;
+      compose(fast, s, m, n);
+      for (int y = 0; y < 256; y += 5)
+        for (int x = 0; x < 256; x += 3) {
+          RGBA dp = d.get(x, y), sp = s.get(x, y), got = fast.get(x, y);
+          double sa = double(n * 255) / 25500;
+          const uint8_t dc[3] = {dp.R, dp.G, dp.B}, sc[3] = {sp.R, sp.G, sp.B}, gc[3] = {got.R, got.G, got.B};
+          for (int c = 0; c < 3; c++) {
+            double sv = double(sc[c]) / 255;
+            double v = mix(m, double(dc[c]) / 255, sv) * 255 * sa + double(dc[c]) * (1 - sa);
+            ASSERT_EQ(gc[c], std::min<int64_t>(255, int64_t(std::round(v)))) << m << " " << n << " " << x << "," << y;
+          }
+        }
+    }
+}
+
+TEST(ComposeModes, RoundHalfAwayMatchesStdRound) {
+  uint64_t s = 88172645463325252ull;
+  for (int i = 0; i < 1000000; i++) {
+    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+    double v = double(int64_t(s % 2000000) - 1000000) / 256.0 + (i % 3 ? 0 : 1e-13);
+    ASSERT_EQ(roundHalfAway(v), int64_t(std::round(v))) << v;
+  }
+  for (double v : {0.5, 1.5, 2.5, -0.5, -2.5, 0.49999999999999994, 254.5, 254.49999999999997})
+    EXPECT_EQ(roundHalfAway(v), int64_t(std::round(v))) << v;
+}

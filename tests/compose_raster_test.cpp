@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compose_fixture.h"
+#include "engine/over_kernel.h"
+#include "engine/raster.h"
+
+using namespace tarn;
+
+namespace {
+// Reference "over" with the program's rounding: src + dst (255 - sa) / 255.
+uint8_t overRef(int s, int d, int sa) { return uint8_t(std::min(255, s + (d * (255 - sa) + 127) / 255)); }
+}  // namespace
+
+TEST(Raster, Div255IsExactRounding) {
+  for (uint32_t x = 0; x <= 255 * 255; x++) ASSERT_EQ(div255(x), (x + 127) / 255) << x;
+}
+
+TEST(Raster, OverIsExactForEveryValidPixel) {
+  // Every (source alpha, source channel <= alpha, destination channel).
+  Image dst(256, 256), src(256, 256), want(256, 256);
+  for (int sa = 0; sa < 256; sa++) {
+    for (int sc = 0; sc < 256; sc++)
+      for (int dc = 0; dc < 256; dc++) {
+        int c = std::min(sc, sa);
+        src.set(dc, sc, {uint8_t(c), uint8_t(sa - c), uint8_t(c / 2), uint8_t(sa)});
+        dst.set(dc, sc, {uint8_t(dc), uint8_t(255 - dc), uint8_t(dc / 3), uint8_t(dc)});
+        want.set(dc, sc, {overRef(c, dc, sa), overRef(sa - c, 255 - dc, sa), overRef(c / 2, dc / 3, sa), overRef(sa, dc, sa)});
+      }
+    over(dst, src);
+    ASSERT_EQ(dst, want) << "source alpha " << sa;
+  }
+}
+
+TEST(Raster, OverCoverageScalesSourceFirst) {
+  for (int cov : {1, 64, 127, 128, 254}) {
+    auto s = ComposeTest::randomImage(uint32_t(cov), 13, 7);
+    auto d = ComposeTest::randomImage(uint32_t(cov + 99), 13, 7);
+    Image got = *d;
+    overCoverage(got, *s, cov);
+    for (int y = 0; y < 7; y++)
+      for (int x = 0; x < 13; x++) {
+        const uint8_t* sp = s->at(x, y);
+        const uint8_t* dp = d->at(x, y);
+        int sa = (sp[3] * cov + 127) / 255;
+        for (int c = 0; c < 4; c++)
+          ASSERT_EQ(got.at(x, y)[c], overRef((sp[c] * cov + 127) / 255, dp[c], sa)) << cov << " " << x << "," << y;
+      }
+  }
+}
+
+TEST(Raster, CoverageExtremes) {
+  auto s = ComposeTest::randomImage(5, 9, 9);
+  auto d = ComposeTest::randomImage(6, 9, 9);
+  Image a = *d, b = *d;
+  overCoverage(a, *s, 0);
+  EXPECT_EQ(a, *d);
+  overCoverage(a, *s, 255);
+  over(b, *s);
+  EXPECT_EQ(a, b);
+}
+
+TEST(Raster, OverRectTouchesOnlyTheRectangle) {
+  auto s = ComposeTest::randomImage(1, 11, 9);
+  auto d = ComposeTest::randomImage(2, 11, 9);
+  Image got = *d, full = *d;
+  overRect(got, *s, {3, 2, 9, 20});
+  over(full, *s);
+  for (int y = 0; y < 9; y++)
+    for (int x = 0; x < 11; x++) {
+      bool in = x >= 3 && x < 9 && y >= 2;
+      ASSERT_EQ(got.get(x, y), in ? full.get(x, y) : d->get(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Raster, FillAndCopyAreClipped) {
+  Image im(8, 8);
+  fillRect(im, {-3, 6, 3, 12}, {1, 2, 3, 4});
+  int n = 0;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) n += im.get(x, y) == RGBA{1, 2, 3, 4};
+  EXPECT_EQ(n, 6);  // columns 0..2 of rows 6..7
+  auto s = ComposeTest::randomImage(3, 4, 4);
+  Image d(8, 8);
+  copyOnto(d, *s, -2, 6);
+  EXPECT_EQ(d.get(0, 6), s->get(2, 0));
+  EXPECT_EQ(d.get(1, 7), s->get(3, 1));
+  EXPECT_EQ(d.get(2, 6), RGBA{});
+  fill(d, {9, 9, 9, 9});
+  EXPECT_EQ(d.get(7, 7), (RGBA{9, 9, 9, 9}));
+}
+
+TEST(Raster, ScalingSameSizeIsACopy) {
+  auto s = ComposeTest::randomImage(4, 10, 6);
+  Image a(10, 6), b(10, 6);
+  scaleInto(a, *s, {0, 0, 10, 6});
+  scaleNearest(b, *s, {0, 0, 10, 6});
+  EXPECT_EQ(a, *s);
+  EXPECT_EQ(b, *s);
+}
+
+TEST(Raster, ScalingFillsExactlyTheClippedRectangle) {
+  Image s(5, 3);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 5; x++) s.set(x, y, {10, 20, 30, 40});
+  for (int nearest = 0; nearest < 2; nearest++) {
+    Image d(16, 16);
+    IRect r{-4, 5, 11, 30};
+    nearest ? scaleNearest(d, s, r) : scaleInto(d, s, r);
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++)
+        ASSERT_EQ(d.get(x, y), ((x < 11 && y >= 5) ? RGBA{10, 20, 30, 40} : RGBA{})) << x << "," << y;
+  }
+}
+
+TEST(Raster, NearestDoublingRepeatsPixels) {
+  auto s = ComposeTest::randomImage(8, 4, 3);
+  Image d(8, 6);
+  scaleNearest(d, *s, {0, 0, 8, 6});
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 8; x++) ASSERT_EQ(d.get(x, y), s->get(x / 2, y / 2));
+}
+
+TEST(Raster, BilinearHalvingAveragesBlocks) {
+  Image s(4, 4), d(2, 2);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 4; x++) s.set(x, y, {uint8_t(x % 2 ? 200 : 100), 0, 0, 255});
+  scaleInto(d, s, {0, 0, 2, 2});
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 2; x++) {
+      EXPECT_NEAR(d.get(x, y).R, 150, 1);
+      EXPECT_EQ(d.get(x, y).A, 255);
+    }
+}
