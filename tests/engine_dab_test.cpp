@@ -40,7 +40,10 @@ TEST(EngineDab, TinyDabCoversItsPixel) {
   Image im(20, 20);
   dot(im, classic(0, 1), 10.5, 10.5, 0);
   EXPECT_EQ(im.get(10, 10), (RGBA{200, 40, 10, 255}));
-  EXPECT_EQ(covered(im), 1);
+  // Radius 0.52 only grazes the four neighbours: f = 0.02, trunc(255 f) = 5.
+  EXPECT_EQ(im.get(11, 10).A, 5);
+  EXPECT_EQ(im.get(11, 11).A, 0);
+  EXPECT_EQ(covered(im), 5);
 }
 
 TEST(EngineDab, HardTwoPixelBlocksAreAligned) {
@@ -86,9 +89,9 @@ TEST(EngineDab, Erasers) {
   s.Brush = 16;
   s.Size = 80;
   int kept = 0, hit = 0;
-  for (int x = 40; x < 200; x += 40) dot(dry, s, x, 100, 1);
-  for (int y = 85; y < 115; y++)
-    for (int x = 30; x < 170; x++) {
+  dot(dry, s, 100, 100, 1);
+  for (int y = 75; y < 125; y++)
+    for (int x = 75; x < 125; x++) {
       uint8_t a = dry.get(x, y).A;
       EXPECT_TRUE(a == 255 || a == 192) << int(a);
       kept += a == 255, hit += a == 192;

@@ -61,7 +61,8 @@ int info(const std::string& file) {
   w.key("strokes"), w.integer(int64_t(d.Strokes.size()));
   w.key("undo"), w.integer(int64_t(hist.history.size()));
   w.endObject();
-  std::printf("%s\n", w.text().c_str());
+  ByteVec line = w.finish();
+  std::fwrite(line.data(), 1, line.size(), stdout);
   return 0;
 }
 
@@ -81,7 +82,7 @@ int renderFile(const std::string& file, const std::string& out, const std::vecto
 int decodeFile(const std::string& file, const std::string& out) {
   auto bytes = readFile(file, kMaxProjectRead);
   if (!bytes) return failWith(bytes.error());
-  auto im = decode(*bytes);
+  auto im = decode(std::span<const uint8_t>(*bytes));
   if (!im) return failWith(im.error());
   if (Err e = atomicWrite(out, codec::encodePng(*im))) return failWith(e);
   return 0;
