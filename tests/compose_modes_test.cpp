@@ -155,3 +155,51 @@ TEST(ComposeModes, RoundHalfAwayMatchesStdRound) {
   for (double v : {0.5, 1.5, 2.5, -0.5, -2.5, 0.49999999999999994, 254.5, 254.49999999999997})
     EXPECT_EQ(roundHalfAway(v), int64_t(std::round(v))) << v;
 }
+
+TEST(ComposeModes, BlocksAgreeWithSinglePixels) {
+  // Wide images take the four-pixel paths (opaque tables, "plus" in
+  // integers); a 1 x 1 image takes the plain per-pixel formula.
+  auto s = ComposeTest::randomImage(21, 64, 16);
+  auto d0 = ComposeTest::randomImage(22, 64, 16);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 64; x++)
+      if (y < 10) d0->at(x, y)[3] = 255;  // mostly opaque backdrop, as on paper
+  for (int m = 1; m <= 12; m++)
+    for (int n : {100, 63}) {
+      Image d = *d0;
+      compose(d, *s, m, n);
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 64; x++) {
+          Image one = pixel(d0->get(x, y));
+          compose(one, pixel(s->get(x, y)), m, n);
+          ASSERT_EQ(d.get(x, y), one.get(0, 0)) << "mode " << m << " n " << n << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(ComposeModes, PlusOverOpaqueIsExactForEveryValidPixel) {
+  // Straight evaluation of the compositing formula in doubles.
+  auto oracle = [](int sc, int Sa, int dc) {
+    double sa = double(100 * Sa) / 25500, da = 1.0;
+    double s = double(sc) / double(Sa);
+    double c = std::min(1.0, double(dc) / 255 + s);
+    return std::min<int64_t>(255, int64_t(std::round((c * da + s * (1 - da)) * 255 * sa + dc * (1 - sa))));
+  };
+  Image d(256, 256), src(256, 256);
+  for (int Sa = 1; Sa < 256; Sa++) {
+    for (int sc = 0; sc < 256; sc++)
+      for (int dc = 0; dc < 256; dc++) {
+        int c = std::min(sc, Sa);
+        src.set(dc, sc, {uint8_t(c), uint8_t(Sa - c), uint8_t(c / 2), uint8_t(Sa)});
+        d.set(dc, sc, {uint8_t(dc), uint8_t(255 - dc), uint8_t(dc), 255});
+      }
+    compose(d, src, 10, 100);
+    for (int sc = 0; sc <= Sa; sc++)
+      for (int dc = 0; dc < 256; dc++) {
+        RGBA got = d.get(dc, sc);
+        ASSERT_EQ(got.R, oracle(sc, Sa, dc)) << sc << " " << Sa << " " << dc;
+        ASSERT_EQ(got.G, oracle(Sa - sc, Sa, 255 - dc)) << sc << " " << Sa << " " << dc;
+        ASSERT_EQ(got.A, 255);
+      }
+  }
+}

@@ -9,6 +9,10 @@
 #include "engine/over_kernel.h"
 #include "engine/raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The blend arithmetic is exact only when every product is rounded on its own.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__FMA__)
 #pragma GCC optimize("fp-contract=off")
@@ -55,39 +59,113 @@ inline double mixT(double b, double s) {
   }
 }
 
+// c / a for every byte pair, a > 0: the exact quotients the formula divides.
+const double* quotients() {
+  static const double* t = [] {
+    auto* q = new double[65536];
+    for (int a = 0; a < 256; a++)
+      for (int c = 0; c < 256; c++) q[a << 8 | c] = a ? double(c) / double(a) : 0.0;
+    return q;
+  }();
+  return t;
+}
+
+inline uint8_t clampRound(double v) { return uint8_t(std::clamp<int64_t>(roundHalfAway(v), 0, 255)); }
+
 template <int M>
 inline uint8_t channel(double sa, double osa, double da, double oda, int sc, int Sa, int dc, int Da) {
   double s = double(sc) / double(Sa);
   double c = Da > 0 ? mixT<M>(double(dc) / double(Da), s) : s;
-  double v = (c * da + s * oda) * 255 * sa + double(dc) * osa;
-  return uint8_t(std::clamp<int64_t>(roundHalfAway(v), 0, 255));
+  return clampRound((c * da + s * oda) * 255 * sa + double(dc) * osa);
 }
 
-inline uint8_t alphaOf(double sa, double osa, double da) {
-  return uint8_t(std::clamp<int64_t>(roundHalfAway((da * osa + sa) * 255), 0, 255));
+inline uint8_t alphaOf(double sa, double osa, double da) { return clampRound((da * osa + sa) * 255); }
+
+// The general pixel. Over an opaque backdrop da = 1 and 1 - da = 0, so
+// c * da + s * (1 - da) is c itself and the shorter form rounds the same.
+template <int M>
+inline void composePixel(const Blender& b, const double* q, uint8_t* d, const uint8_t* s) {
+  int Sa = s[3], Da = d[3];
+  double sa = b.sa[Sa], osa = b.osa[Sa];
+  const double* qs = q + (Sa << 8);
+  if (Da == 255) {
+    const double* qd = q + (255 << 8);
+    for (int k = 0; k < 3; k++) {
+      double sv = qs[s[k]];
+      double c = mixT<M>(qd[d[k]], sv);
+      d[k] = clampRound(c * 255 * sa + double(d[k]) * osa);
+    }
+    d[3] = b.opaqueAlpha[Sa];
+    return;
+  }
+  double da = double(Da) / 255, oda = 1 - da;
+  const double* qd = q + (Da << 8);
+  for (int k = 0; k < 3; k++) {
+    double sv = qs[s[k]];
+    double c = Da > 0 ? mixT<M>(qd[d[k]], sv) : sv;
+    d[k] = clampRound((c * da + sv * oda) * 255 * sa + double(d[k]) * osa);
+  }
+  d[3] = alphaOf(sa, osa, da);
 }
+
+#if defined(__SSE2__)
+// Four pixels of "plus" at full opacity over opaque pixels: per channel the
+// formula reduces to min(src + dst, Sa + dst (255 - Sa) / 255), which the
+// tests check for every valid pixel.
+inline __m128i plusOverOpaque(__m128i sv, __m128i dv) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [&](__m128i s16, __m128i d16) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(a, _mm_set1_epi16(0xFF))), _mm_set1_epi16(128));
+    return _mm_add_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(257)), a);
+  };
+  __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+  __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+  return _mm_min_epu8(_mm_packus_epi16(lo, hi), _mm_adds_epu8(sv, dv));
+}
+#endif
 
 template <int M>
 void composeSpan(const Blender& b, uint8_t* d, const uint8_t* s, size_t n) {
   const uint8_t* lut = b.lut.get();
-  for (size_t i = 0; i < n; i++, d += 4, s += 4) {
-    int Sa = s[3];
-    if (Sa == 0) continue;
-    int Da = d[3];
-    if (Sa == 255 && Da == 255) {
-      d[0] = lut[s[0] << 8 | d[0]];
-      d[1] = lut[s[1] << 8 | d[1]];
-      d[2] = lut[s[2] << 8 | d[2]];
-      d[3] = b.opaqueAlpha[255];
+  const double* q = quotients();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const bool plus = M == 10 && b.n == 100;
+  for (; i + 4 <= n; i += 4) {
+    const uint8_t* sp = s + i * 4;
+    uint8_t* dp = d + i * 4;
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    __m128i sa = _mm_and_si128(sv, amask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    bool dOpaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, amask), amask)) == 0xFFFF;
+    if (plus && dOpaque) {
+      // Valid premultiplied source: no channel above its alpha.
+      __m128i a = _mm_or_si128(sa, _mm_srli_epi32(sa, 8));
+      a = _mm_or_si128(a, _mm_srli_epi32(a, 16));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sv, a), a)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), plusOverOpaque(sv, dv));
+        continue;
+      }
+    }
+    if (dOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xFFFF) {
+      for (int k = 0; k < 16; k += 4) {
+        dp[k] = lut[sp[k] << 8 | dp[k]];
+        dp[k + 1] = lut[sp[k + 1] << 8 | dp[k + 1]];
+        dp[k + 2] = lut[sp[k + 2] << 8 | dp[k + 2]];
+        dp[k + 3] = b.opaqueAlpha[255];
+      }
       continue;
     }
-    double sa = b.sa[Sa], osa = b.osa[Sa];
-    double da = double(Da) / 255, oda = 1 - da;
-    d[0] = channel<M>(sa, osa, da, oda, s[0], Sa, d[0], Da);
-    d[1] = channel<M>(sa, osa, da, oda, s[1], Sa, d[1], Da);
-    d[2] = channel<M>(sa, osa, da, oda, s[2], Sa, d[2], Da);
-    d[3] = Da == 255 ? b.opaqueAlpha[Sa] : alphaOf(sa, osa, da);
+    for (int k = 0; k < 16; k += 4)
+      if (sp[k + 3]) composePixel<M>(b, q, dp + k, sp + k);
   }
+#endif
+  for (; i < n; i++)
+    if (s[i * 4 + 3]) composePixel<M>(b, q, d + i * 4, s + i * 4);
 }
 
 template <int M>

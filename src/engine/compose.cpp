@@ -88,12 +88,6 @@ void render(Image& dst, int f) {
   const Doc& d = engine.doc;
   const int W = int(d.W), H = int(d.H);
   if (dst.w != W || dst.h != H) dst = Image(W, H);
-  if (engine.transparent) {
-    fill(dst, RGBA{});
-  } else {
-    fill(dst, d.Paper);
-    paperPattern(dst);
-  }
 
   // Gather what each layer contributes, then composite band by band so a
   // band of the page stays in cache while every layer passes over it.
@@ -118,8 +112,16 @@ void render(Image& dst, int f) {
     lowerOpacity = int(d.Opacity[l]);
   }
   const int band = std::max(1, 65536 / std::max(1, W * 4));
-  for (int y = 0; y < H; y += band)
-    for (const Step& s : steps) blendRows(s.b, dst, *s.im, y, std::min(H, y + band));
+  for (int y = 0; y < H; y += band) {
+    IRect r{0, y, W, std::min(H, y + band)};
+    if (engine.transparent) {
+      fillRect(dst, r, RGBA{});
+    } else {
+      fillRect(dst, r, d.Paper);
+      paperRect(dst, r);
+    }
+    for (const Step& s : steps) blendRows(s.b, dst, *s.im, r.y0, r.y1);
+  }
 
   if (!engine.transparent) {
     if (d.Fx > 0) effect(dst, int(d.Fx));

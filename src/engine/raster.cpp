@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tarn {
 
@@ -48,8 +51,42 @@ inline __m128i scaleHalf(__m128i s16, __m128i cov) {
 
 }  // namespace
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TARN_AVX2 1
+// Eight pixels at a time where the processor has AVX2.
+__attribute__((target("avx2"))) static size_t overSpanAvx2(uint8_t* d, const uint8_t* s, size_t n) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ff = _mm256_set1_epi16(0xFF), half = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+    if (_mm256_testz_si256(sv, amask)) continue;
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i * 4);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, amask), amask)) == -1) {
+      _mm256_storeu_si256(dp, sv);
+      continue;
+    }
+    __m256i dv = _mm256_loadu_si256(dp);
+    __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+    __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+    __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(alo, ff));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(ahi, ff));
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, half), k257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, half), k257);
+    _mm256_storeu_si256(dp, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv));
+  }
+  return i;
+}
+static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void overSpan(uint8_t* d, const uint8_t* s, size_t n) {
   size_t i = 0;
+#if defined(TARN_AVX2)
+  if (hasAvx2) i = overSpanAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
@@ -100,13 +137,9 @@ void fill(Image& dst, RGBA c) { fillRect(dst, {0, 0, dst.w, dst.h}, c); }
 void fillRect(Image& dst, IRect r, RGBA c) {
   r = clipTo(r, dst.w, dst.h);
   if (r.emptyRect()) return;
-  uint32_t v;
-  uint8_t b[4] = {c.R, c.G, c.B, c.A};
-  std::memcpy(&v, b, 4);
-  for (int y = r.y0; y < r.y1; y++) {
-    uint8_t* p = dst.at(r.x0, y);
-    for (int x = r.x0; x < r.x1; x++, p += 4) std::memcpy(p, &v, 4);
-  }
+  uint8_t* first = dst.at(r.x0, r.y0);
+  for (int x = 0; x < r.dx(); x++) first[x * 4] = c.R, first[x * 4 + 1] = c.G, first[x * 4 + 2] = c.B, first[x * 4 + 3] = c.A;
+  for (int y = r.y0 + 1; y < r.y1; y++) std::memcpy(dst.at(r.x0, y), first, size_t(r.dx()) * 4);
 }
 
 void copyOnto(Image& dst, const Image& src, int dx, int dy) {
