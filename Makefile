@@ -5,7 +5,8 @@ JOBS  ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev \
   libfreetype-dev libzip-dev libpugixml-dev libsimdjson-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
+  fonts-noto-core fonts-noto-cjk python3-fonttools
 
 .PHONY: deps build test bench run clean
 

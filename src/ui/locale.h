@@ -2,15 +2,22 @@
 // Translation of the interface. All text is written in Spanish; the Spanish
 // text is the key of a table with English, Russian and Japanese columns.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace tarn {
 
+// Lets the dictionary be searched with a string_view, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct LocaleState {
   // Spanish key -> the row's four columns (column 0 is the key itself).
-  std::unordered_map<std::string, std::array<std::string, 4>> dic;
+  std::unordered_map<std::string, std::array<std::string, 4>, TextHash, std::equal_to<>> dic;
   int language = 0;  // 0 Spanish, 1 English, 2 Russian, 3 Japanese
   bool loaded = false;
 };

@@ -1,0 +1,160 @@
+// Interface faces on FreeType: fully hinted glyphs (FT_LOAD_TARGET_NORMAL) at
+// 26.6 pixel sizes, cached per face and blended over the target image.
+#include "ui/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <mutex>
+
+#include "ui/utf8.h"
+
+extern "C" {
+extern const uint8_t tarn_font_sans[], tarn_font_sans_end[];
+extern const uint8_t tarn_font_sans_bold[], tarn_font_sans_bold_end[];
+extern const uint8_t tarn_font_jp[], tarn_font_jp_end[];
+}
+
+namespace tarn {
+
+Fonts fonts;
+
+namespace {
+
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+// The cache key of the .notdef glyph: no code point is this large.
+constexpr char32_t kNotdefKey = 0x110000;
+
+Glyph render(FT_Face ft, FT_UInt index) {
+  Glyph g;
+  if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_NORMAL) != 0) return g;
+  FT_GlyphSlot slot = ft->glyph;
+  g.advance = slot->advance.x;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.w = int(bm.width);
+  g.h = int(bm.rows);
+  g.cov.resize(size_t(g.w) * size_t(g.h));
+  for (int y = 0; y < g.h; y++) {
+    const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
+    std::copy(src, src + g.w, g.cov.begin() + ptrdiff_t(y) * g.w);
+  }
+  return g;
+}
+
+// A face that was never made: the sans faces are made on first use so that
+// callers may pass fonts.normal before start-up has run.
+void ready(Face& f) {
+  if (f.ft) return;
+  if (&f == &fonts.jface) jpType();
+  else initFonts();
+}
+
+// Premultiplied colour c over d at coverage a.
+inline void blend(uint8_t* d, RGBA c, unsigned a) {
+  unsigned sa = (c.A * a + 127) / 255;
+  const uint8_t src[4] = {c.R, c.G, c.B, c.A};
+  for (int k = 0; k < 4; k++) {
+    unsigned v = (src[k] * a + 127) / 255 + (d[k] * (255 - sa) + 127) / 255;
+    d[k] = uint8_t(std::min(v, 255u));
+  }
+}
+
+}  // namespace
+
+std::span<const uint8_t> sansBytes() { return {tarn_font_sans, tarn_font_sans_end}; }
+std::span<const uint8_t> sansBoldBytes() { return {tarn_font_sans_bold, tarn_font_sans_bold_end}; }
+std::span<const uint8_t> jpBytes() { return {tarn_font_jp, tarn_font_jp_end}; }
+
+Face makeFont(std::span<const uint8_t> bytes, int px) {
+  Face f;
+  f.px = px;
+  FT_Face ft = nullptr;
+  if (!library() || FT_New_Memory_Face(library(), bytes.data(), FT_Long(bytes.size()), 0, &ft) != 0) return f;
+  // px pixels at 72 dpi: a 26.6 character size of px * 64.
+  if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(px) * 64, 72, 72) != 0) {
+    FT_Done_Face(ft);
+    return f;
+  }
+  f.ft = ft;
+  return f;
+}
+
+void initFonts() {
+  if (fonts.normal.ft) return;
+  fonts.normal = makeFont(sansBytes(), 12);
+  fonts.bold = makeFont(sansBoldBytes(), 12);
+  fonts.headline = makeFont(sansBoldBytes(), 21);
+}
+
+Face& jpType() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fonts.jface = makeFont(jpBytes(), 12);
+    fonts.jf = fonts.jface.ft;
+    fonts.jpReady = true;
+  });
+  return fonts.jface;
+}
+
+const Glyph& glyph(Face& f, char32_t c) {
+  ready(f);
+  auto it = f.glyphs.find(c);
+  if (it != f.glyphs.end()) return it->second;
+  Glyph g;
+  if (f.ft) g = render(f.ft, c == kNotdefKey ? 0 : FT_Get_Char_Index(f.ft, FT_ULong(c)));
+  return f.glyphs.emplace(c, std::move(g)).first->second;
+}
+
+const Glyph& notdef(Face& f) { return glyph(f, kNotdefKey); }
+
+int64_t advance26(Face& f, std::string_view s) {
+  int64_t adv = 0;
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s, i, r)) adv += glyph(f, r).advance;
+  return adv;
+}
+
+int textWidth(Face& f, std::string_view s) { return int((advance26(f, s) + 63) >> 6); }
+
+void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA c) {
+  int64_t pen = int64_t(x) * 64;
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s, i, r)) {
+    const Glyph& g = glyph(f, r);
+    int gx = int((pen + 32) >> 6) + g.left, gy = baseline - g.top;
+    int x0 = std::max(gx, 0), x1 = std::min(gx + g.w, dst.w);
+    int y0 = std::max(gy, 0), y1 = std::min(gy + g.h, dst.h);
+    for (int y = y0; y < y1; y++) {
+      const uint8_t* cov = g.cov.data() + size_t(y - gy) * size_t(g.w);
+      uint8_t* d = dst.at(0, y);
+      for (int xx = x0; xx < x1; xx++)
+        if (unsigned a = cov[xx - gx]) blend(d + size_t(xx) * 4, c, a);
+    }
+    pen += g.advance;
+  }
+}
+
+bool needsJapanese(std::string_view s) {
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s, i, r))
+    if (r >= 0x3000) return true;
+  return false;
+}
+
+}  // namespace tarn

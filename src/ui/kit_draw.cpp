@@ -1,0 +1,98 @@
+// The kit's passive drawing: fills, bevels, title bars, labels, tool glyphs
+// and cutting text to a width.
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/kit.h"
+#include "ui/locale.h"
+#include "ui/utf8.h"
+
+namespace tarn {
+
+void rect(int x, int y, int w, int h, RGBA c) {
+  if (w < 0) { x += w; w = -w; }
+  if (h < 0) { y += h; h = -h; }
+  Image& s = kit.screen;
+  int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
+  int y0 = std::max(y, 0), y1 = std::min(y + h, s.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int yy = y0; yy < y1; yy++) {
+    uint8_t* p = s.at(x0, yy);
+    for (int xx = x0; xx < x1; xx++, p += 4) {
+      p[0] = c.R; p[1] = c.G; p[2] = c.B; p[3] = c.A;
+    }
+  }
+}
+
+void bevel(int x, int y, int w, int h, RGBA c, bool down) {
+  rect(x, y, w, h, down ? white : dark);
+  rect(x, y, w - 1, h - 1, down ? dark : white);
+  rect(x + 1, y + 1, w - 2, h - 2, shade);
+  rect(x + 2, y + 2, w - 4, h - 4, c);
+}
+
+void grad(int x, int y, int w, std::string_view caption) {
+  for (int i = 0; i < w; i++)
+    rect(x + i, y, 1, 19, RGBA{uint8_t(7 + 51 * i / w), uint8_t(22 + 83 * i / w), uint8_t(100 + 77 * i / w), 255});
+  label(x + 5, y + 2, caption, white, fonts.bold);
+}
+
+Face& faceFor(std::string_view text, Face& f) { return needsJapanese(text) ? jpType() : f; }
+
+void label(int x, int y, std::string_view text, RGBA c, Face& f) {
+  std::string t = tr(text);
+  drawText(kit.screen, faceFor(t, f), x, y + 11, t, c);
+}
+
+namespace {
+
+bool iconPixel(int n, int i, int j, RGBA& c) {
+  c = navy;
+  switch (n) {
+    case 0: case 1: case 2: case 8:
+      if (i >= 8) c = RGBA{176, 86, 25, 255};
+      return i + j >= 10 && i + j <= 12 + n % 3;
+    case 3: return (i + j) % 4 == 0;
+    case 4: return i % 3 == 0 && j % 3 == 0;
+    case 5: {
+      uint32_t h = uint32_t(99 * i + j) * 0x9E3779B9u;
+      h ^= h >> 16;
+      h *= 0x7FEB352Du;
+      h ^= h >> 15;
+      return double(h % 65536) / 32768.0 - 1 > 0.6;
+    }
+    case 6:
+      c = RGBA{187, 71, 99, 255};
+      return i + j >= 8 && i + j <= 14 && i - j <= 5 && j - i <= 6;
+    case 7:
+      c = RGBA{16, 98, 152, 255};
+      return std::abs(i - 6) + std::abs(j - 6) < 6;
+    case 9: return i + j == 11;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void icon(int x, int y, int n) {
+  if (n < 0 || n > 9) return;
+  RGBA c;
+  for (int j = 0; j < 12; j++)
+    for (int i = 0; i < 12; i++)
+      if (iconPixel(n, i, j, c)) rect(x + i, y + j, 1, 1, c);
+}
+
+std::string shortText(std::string_view text, int w) {
+  std::u32string rs = runes(text);
+  if (rs.size() > 120) rs.resize(120);
+  initFonts();
+  int64_t adv = 0;
+  for (char32_t r : rs) adv += glyph(fonts.normal, r).advance;
+  while (!rs.empty() && ((adv + 63) >> 6) > w) {
+    adv -= glyph(fonts.normal, rs.back()).advance;
+    rs.pop_back();
+  }
+  return utf8(rs);
+}
+
+}  // namespace tarn
