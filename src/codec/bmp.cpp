@@ -153,10 +153,16 @@ bool decodeRle(In b, const Info& f, const Palette& pal, Image& im) {
   }
 }
 
-bool decodeRows(In b, const Info& f, const Palette* pal, Image& im) {
+uint64_t strideOf(const Info& f) { return (uint64_t(f.w) * f.bpp + 31) / 32 * 4; }
+
+// Whether the buffer holds every row (the last one may lack its padding).
+bool rowsFit(In b, const Info& f) {
   uint64_t rowBytes = (uint64_t(f.w) * f.bpp + 7) / 8;
-  uint64_t stride = (uint64_t(f.w) * f.bpp + 31) / 32 * 4;
-  if (f.dataOffset > b.size() || stride * uint64_t(f.h - 1) + rowBytes > b.size() - f.dataOffset) return false;
+  return f.dataOffset <= b.size() && strideOf(f) * uint64_t(f.h - 1) + rowBytes <= b.size() - f.dataOffset;
+}
+
+void decodeRows(In b, const Info& f, const Palette* pal, Image& im) {
+  uint64_t stride = strideOf(f);
 
   bool bitfields = f.compression == kBitfields || f.compression == kAlphaBitfields;
   uint32_t r = 0, g = 0, bl = 0, a = 0;
@@ -195,7 +201,6 @@ bool decodeRows(In b, const Info& f, const Palette* pal, Image& im) {
   } else if (ca.present()) {
     premultiply(im.px.data(), pixels);
   }
-  return true;
 }
 
 }  // namespace
@@ -221,9 +226,11 @@ Result<Image> detail::decodeBmp(In b) {
     if (!p) return std::unexpected(p.error());
     pal = *p;
   }
+  bool rle = c == kRle8 || c == kRle4;
+  if (!rle && !rowsFit(b, *f)) return refuse();
   Image im(int(f->w), int(f->h));
-  bool done = (c == kRle8 || c == kRle4) ? decodeRle(b, *f, pal, im) : decodeRows(b, *f, &pal, im);
-  if (!done) return refuse();
+  if (rle && !decodeRle(b, *f, pal, im)) return refuse();
+  if (!rle) decodeRows(b, *f, &pal, im);
   return im;
 }
 

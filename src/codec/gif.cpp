@@ -41,7 +41,7 @@ struct File {
 bool readFrame(GifFileType* g, int transparent, Image& im) {
   const GifImageDesc& d = g->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
-  if (!map || !map->Colors || d.Width <= 0 || d.Height <= 0 || !sizeOk(d.Width, d.Height)) return false;
+  if (!map || !map->Colors) return false;
   std::vector<GifPixelType> line(size_t(d.Width));
   // Interlaced frames store rows in four passes.
   static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
@@ -82,13 +82,15 @@ Result<Image> detail::decodeGif(In b) {
   int err = 0;
   f.g = DGifOpen(&src, readBytes, &err);
   if (!f.g || !sizeOk(f.g->SWidth, f.g->SHeight)) return refuse();
-  Image im(f.g->SWidth, f.g->SHeight);
+  Image im;
   int transparent = -1;
   for (;;) {
     GifRecordType type;
     if (DGifGetRecordType(f.g, &type) != GIF_OK) return refuse();
     if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(f.g) != GIF_OK || !readFrame(f.g, transparent, im)) return refuse();
+      if (DGifGetImageDesc(f.g) != GIF_OK || !sizeOk(f.g->Image.Width, f.g->Image.Height)) return refuse();
+      im = Image(f.g->SWidth, f.g->SHeight);
+      if (!readFrame(f.g, transparent, im)) return refuse();
       break;
     }
     if (type != EXTENSION_RECORD_TYPE) return refuse();  // trailer before any frame

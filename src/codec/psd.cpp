@@ -82,42 +82,45 @@ Result<Image> detail::decodePsd(In b) {
   int used = std::min(f.channels, colours + 1);  // colours, then alpha
   int bytes = f.depth / 8;
   uint64_t rowBytes = uint64_t(f.w) * bytes, plane = rowBytes * uint64_t(f.h);
-  // planes[c] holds channel c, 8 bits a sample (the high byte of 16).
-  std::vector<uint8_t> planes(size_t(used) * size_t(f.w) * size_t(f.h));
-  std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-  auto keep = [&](int c, int64_t y, const uint8_t* src) {
-    uint8_t* o = planes.data() + (size_t(c) * size_t(f.h) + size_t(y)) * size_t(f.w);
-    for (int64_t x = 0; x < f.w; x++) o[x] = src[x * bytes];
-  };
+  uint64_t rows = uint64_t(f.channels) * uint64_t(f.h);
+  // All lengths are checked before the image is allocated.
   if (compression == 0) {
     if (plane * uint64_t(used) > n - pos) return refuse();
-    for (int c = 0; c < used; c++)
-      for (int64_t y = 0; y < f.h; y++) keep(c, y, p + pos + plane * uint64_t(c) + rowBytes * uint64_t(y));
   } else if (compression == 1) {
-    uint64_t rows = uint64_t(f.channels) * uint64_t(f.h);
     if (rows * 2 > n - pos) return refuse();
-    const uint8_t* counts = p + pos;
-    uint64_t at = pos + rows * 2;
-    for (int c = 0; c < used; c++)
-      for (int64_t y = 0; y < f.h; y++) {
-        uint64_t len = be16(counts + (uint64_t(c) * uint64_t(f.h) + uint64_t(y)) * 2);
-        if (len > n - at || !unpackRow(p + at, len, row)) return refuse();
-        keep(c, y, row.data());
-        at += len;
-      }
+    uint64_t total = 0;
+    for (uint64_t r = 0; r < uint64_t(used) * uint64_t(f.h); r++) total += be16(p + pos + r * 2);
+    if (total > n - pos - rows * 2) return refuse();
   } else {
     return refuse();
   }
 
   Image im(int(f.w), int(f.h));
-  size_t pixels = size_t(f.w) * size_t(f.h);
-  const uint8_t* alpha = used > colours ? planes.data() + size_t(colours) * pixels : nullptr;
-  for (size_t i = 0; i < pixels; i++) {
-    uint8_t* o = im.px.data() + i * 4;
-    for (int c = 0; c < 3; c++) o[c] = planes[(colours == 3 ? size_t(c) * pixels : 0) + i];
-    o[3] = alpha ? alpha[i] : 255;
+  if (used == colours)
+    for (size_t i = 3; i < im.px.size(); i += 4) im.px[i] = 255;
+  // Channel c of row y from 8 or 16-bit samples (the high byte counts).
+  auto keep = [&](int c, int64_t y, const uint8_t* src) {
+    uint8_t* o = im.row(int(y));
+    int first = c < colours ? (colours == 3 ? c : 0) : 3, last = c < colours && colours == 1 ? 2 : first;
+    for (int64_t x = 0; x < f.w; x++, o += 4)
+      for (int k = first; k <= last; k++) o[k] = src[x * bytes];
+  };
+  if (compression == 0) {
+    for (int c = 0; c < used; c++)
+      for (int64_t y = 0; y < f.h; y++) keep(c, y, p + pos + plane * uint64_t(c) + rowBytes * uint64_t(y));
+  } else {
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    const uint8_t* counts = p + pos;
+    uint64_t at = pos + rows * 2;
+    for (int c = 0; c < used; c++)
+      for (int64_t y = 0; y < f.h; y++) {
+        uint64_t len = be16(counts + (uint64_t(c) * uint64_t(f.h) + uint64_t(y)) * 2);
+        if (!unpackRow(p + at, len, row)) return refuse();
+        keep(c, y, row.data());
+        at += len;
+      }
   }
-  if (alpha) premultiply(im.px.data(), pixels);
+  if (used > colours) premultiply(im.px.data(), im.px.size() / 4);
   return im;
 }
 
