@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "project/base64.h"
@@ -53,6 +55,43 @@ TEST(JsonWriter, FloatsAreShortestInGoNotation) {
       {std::numeric_limits<double>::quiet_NaN(), "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(floatText(c.v), c.want) << c.want;
+}
+
+// Over many magnitudes: the text reads back to the same double, carries the
+// shortest digits, and is plain exactly for 1e-6 <= |v| < 1e21.
+TEST(JsonWriter, FloatsReadBackWithTheShortestDigits) {
+  uint64_t seed = 99;
+  for (int i = 0; i < 200000; i++) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    double v;
+    if (i % 2) {
+      uint64_t bits = seed >> 1;  // any finite positive double, then a sign
+      std::memcpy(&v, &bits, 8);
+      if (!std::isfinite(v)) continue;
+    } else {
+      v = double(seed >> 11) / 9007199254740992.0 * std::pow(10.0, int(seed % 50) - 25);
+    }
+    if (seed & 1) v = -v;
+    std::string s = floatText(v);
+    double back = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), back);
+    ASSERT_EQ(r.ptr, s.data() + s.size()) << s;
+    ASSERT_EQ(back, v) << s;
+    double a = std::fabs(v);
+    bool plain = a == 0 || (a >= 1e-6 && a < 1e21);
+    ASSERT_EQ(s.find('e') == std::string::npos, plain) << s;
+    char sci[40];
+    std::string shortest(sci, std::to_chars(sci, sci + 40, v, std::chars_format::scientific).ptr);
+    auto digits = [](const std::string& t) {
+      std::string d;
+      for (char c : t.substr(0, t.find('e')))
+        if (c >= '0' && c <= '9') d += c;
+      d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+      while (!d.empty() && d.back() == '0') d.pop_back();
+      return d;
+    };
+    ASSERT_EQ(digits(s), digits(shortest)) << s << " " << shortest;
+  }
 }
 
 TEST(JsonWriter, StringsAreEscapedLikeGo) {

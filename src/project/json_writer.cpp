@@ -46,21 +46,35 @@ size_t utf8Length(const uint8_t* s, size_t i, size_t n) {
   return need;
 }
 
-// Go prints large plain numbers as their shortest digits padded with zeros;
-// fixed notation of the standard library would print the exact binary value.
+// Plain notation from the shortest digits: Go pads large numbers with zeros
+// where fixed notation of the standard library prints the exact binary value.
 char* plainFromScientific(char* p, double v) {
   char tmp[40];
   char* e = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific).ptr;
   const char* q = tmp;
   if (*q == '-') *p++ = *q++;
-  char digits[20];
+  char digits[24];
   int nd = 0;
-  for (; q < e && *q != 'e'; q++)
-    if (*q != '.') digits[nd++] = *q;
+  digits[nd++] = *q++;
+  if (*q == '.')
+    for (q++; *q != 'e'; q++) digits[nd++] = *q;
+  // q is at 'e', followed by a sign and at least two digits.
   int exp = 0;
-  std::from_chars(q + 1 + (q[1] == '+'), e, exp);
-  // Here 2^53 <= |v| < 1e21, so exp >= 15 and every digit is integral.
+  for (const char* x = q + 2; x < e; x++) exp = exp * 10 + (*x - '0');
+  if (q[1] == '-') exp = -exp;
+  if (exp < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > exp; i--) *p++ = '0';
+    std::memcpy(p, digits, size_t(nd));
+    return p + nd;
+  }
   for (int i = 0; i <= exp; i++) *p++ = i < nd ? digits[i] : '0';
+  if (nd > exp + 1) {
+    *p++ = '.';
+    std::memcpy(p, digits + exp + 1, size_t(nd - exp - 1));
+    p += nd - exp - 1;
+  }
   return p;
 }
 
@@ -73,6 +87,7 @@ char* formatFloat(char* p, double v) {
   }
   double a = std::fabs(v);
   if (a == 0 || (a >= 1e-6 && a < 1e21)) {
+    // Below 2^53 fixed notation gives the same shortest digits, and faster.
     if (a < 9007199254740992.0) return std::to_chars(p, p + 32, v, std::chars_format::fixed).ptr;
     return plainFromScientific(p, v);
   }
@@ -85,22 +100,23 @@ char* formatFloat(char* p, double v) {
   return e;
 }
 
+// The buffer is initialised in small steps, each written soon after while
+// it is still in the cache.
 void JsonWriter::grow(size_t n) {
-  buf.resize(std::max(buf.size() * 2, len + n + 4096));
+  size_t target = std::max(len + n, out.size() + (size_t(256) << 10));
+  if (target > out.capacity()) out.reserve(std::max(target, out.capacity() + out.capacity() / 2));
+  out.resize(target);
 }
 
 void JsonWriter::integer(int64_t v) {
   sep();
-  uint8_t* p = room(24);
-  char* c = reinterpret_cast<char*>(p);
-  len += size_t(std::to_chars(c, c + 24, v).ptr - c);
+  char* p = room(24);
+  done(std::to_chars(p, p + 24, v).ptr);
 }
 
 void JsonWriter::number(double v) {
   sep();
-  uint8_t* p = room(32);
-  char* c = reinterpret_cast<char*>(p);
-  len += size_t(formatFloat(c, v) - c);
+  done(formatFloat(room(32), v));
 }
 
 void escapeString(JsonWriter& w, std::string_view str) {
@@ -133,24 +149,17 @@ void escapeString(JsonWriter& w, std::string_view str) {
       continue;
     }
     w.raw(std::string_view(str.data() + start, i - start));
-    uint8_t* p = w.room(6);
+    char p[6] = {'\\', 0, '0', '0', kHex[c >> 4], kHex[c & 15]};
     size_t len = 2;
-    p[0] = '\\';
     switch (c) {
       case '"': p[1] = '"'; break;
       case '\\': p[1] = '\\'; break;
       case '\n': p[1] = 'n'; break;
       case '\r': p[1] = 'r'; break;
       case '\t': p[1] = 't'; break;
-      default:
-        p[1] = 'u';
-        p[2] = '0';
-        p[3] = '0';
-        p[4] = uint8_t(kHex[c >> 4]);
-        p[5] = uint8_t(kHex[c & 15]);
-        len = 6;
+      default: p[1] = 'u', len = 6;
     }
-    w.len += len;
+    w.raw(std::string_view(p, len));
     i++;
     start = i;
   }
@@ -171,19 +180,19 @@ void JsonWriter::bytes(const Bytes& b) {
     return;
   }
   size_t n = base64Length(b.size());
-  uint8_t* p = room(n + 2);
+  char* p = room(n + 2);
   *p++ = '"';
-  base64Encode(b.span(), p);
+  base64Encode(b.span(), reinterpret_cast<uint8_t*>(p));
   p[n] = '"';
-  len += n + 2;
+  done(p + n + 1);
 }
 
 ByteVec JsonWriter::finish() {
   put('\n');
-  buf.resize(len);
+  out.resize(len);
   len = 0;
   first = true;
-  return std::move(buf);
+  return std::move(out);
 }
 
 }  // namespace tarn

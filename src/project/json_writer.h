@@ -11,12 +11,12 @@
 namespace tarn {
 
 struct JsonWriter {
-  ByteVec buf;       // storage; only the first len bytes are output
+  ByteVec out;        // the first len bytes are the output so far
   size_t len = 0;
-  bool first = true; // no comma before the next key or value
+  bool first = true;  // no comma before the next key or value
 
-  // Makes room for about n bytes of output up front.
-  void reserve(size_t n) { if (n > buf.size()) buf.resize(n); }
+  // Capacity for about n bytes of output up front.
+  void reserve(size_t n) { out.reserve(n); }
 
   void beginObject() { sep(); put('{'); first = true; }
   void endObject() { put('}'); first = false; }
@@ -24,14 +24,14 @@ struct JsonWriter {
   void endArray() { put(']'); first = false; }
   // Key of the next member; k is written as is (field names are plain ASCII).
   void key(std::string_view k) {
-    uint8_t* p = room(k.size() + 4);
+    char* p = room(k.size() + 4);
     if (!first) *p++ = ',';
     *p++ = '"';
     std::memcpy(p, k.data(), k.size());
     p += k.size();
     *p++ = '"';
     *p++ = ':';
-    len = size_t(p - buf.data());
+    done(p);
     first = true;
   }
   void integer(int64_t v);
@@ -48,15 +48,17 @@ struct JsonWriter {
   ByteVec finish();
 
   void sep() { if (!first) put(','); first = false; }
-  void put(uint8_t c) { *room(1) = c; len++; }
+  void put(uint8_t c) { *room(1) = char(c); len++; }
   void raw(std::string_view s) {
     std::memcpy(room(s.size()), s.data(), s.size());
     len += s.size();
   }
-  uint8_t* room(size_t n) {
-    if (len + n > buf.size()) grow(n);
-    return buf.data() + len;
+  // Space for n more bytes at the end; done(p) then takes what was written up to p.
+  char* room(size_t n) {
+    if (len + n > out.size()) grow(n);
+    return reinterpret_cast<char*>(out.data()) + len;
   }
+  void done(char* p) { len = size_t(reinterpret_cast<uint8_t*>(p) - out.data()); }
   void grow(size_t n);
 };
 

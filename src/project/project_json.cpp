@@ -5,7 +5,7 @@
 
 #include "project/json_reader.h"
 #include "project/json_writer.h"
-#include "project/project_file.h"
+#include "project/project_json.h"
 
 namespace tarn {
 
@@ -15,8 +15,7 @@ namespace {
 
 void writeRGBA(JsonWriter& w, RGBA c) {
   w.sep();
-  uint8_t* p = w.room(32);
-  char* o = reinterpret_cast<char*>(p);
+  char* o = w.room(40);
   auto field = [&](const char* k, uint8_t v) {
     std::memcpy(o, k, 5);
     o = std::to_chars(o + 5, o + 8, v).ptr;
@@ -26,7 +25,7 @@ void writeRGBA(JsonWriter& w, RGBA c) {
   field(",\"B\":", c.B);
   field(",\"A\":", c.A);
   *o++ = '}';
-  w.len += size_t(reinterpret_cast<uint8_t*>(o) - p);
+  w.done(o);
 }
 
 void writePlacement(JsonWriter& w, const Placement& pl) {
@@ -65,8 +64,7 @@ void writePoints(JsonWriter& w, const Slice<P>& pts) {
   w.put('[');
   bool first = true;
   for (const P& p : pts) {
-    uint8_t* start = w.room(3 * 32 + 16);
-    char* o = reinterpret_cast<char*>(start);
+    char* o = w.room(3 * 32 + 24);
     if (!first) *o++ = ',';
     first = false;
     std::memcpy(o, "{\"X\":", 5);
@@ -76,7 +74,7 @@ void writePoints(JsonWriter& w, const Slice<P>& pts) {
     std::memcpy(o, ",\"V\":", 5);
     o = formatFloat(o + 5, p.V);
     *o++ = '}';
-    w.len += size_t(reinterpret_cast<uint8_t*>(o) - start);
+    w.done(o);
   }
   w.put(']');
   w.first = false;
@@ -218,7 +216,7 @@ size_t estimate(const Doc& d) {
   size_t n = 48 * 1024 + estimate(d.Selected) + estimate(d.Thumb) + estimate(d.Base);
   for (const Bytes& m : d.Mask) n += estimate(m);
   for (const Stroke& s : d.Strokes) {
-    n += 320 + s.Caption.size() + estimate(s.Restrict) + estimate(s.Raster) + s.Runs.size() * 32 + s.Points.size() * 56;
+    n += 320 + s.Caption.size() + estimate(s.Restrict) + estimate(s.Raster) + s.Runs.size() * 40 + s.Points.size() * 72;
     for (const Bytes& v : s.Variants) n += estimate(v);
   }
   return n;
@@ -528,12 +526,17 @@ ByteVec encodeBookRecord(const Book& b) {
   return w.finish();
 }
 
-Result<Book> parseBook(std::span<const uint8_t> bytes) {
-  simdjson::dom::parser parser;
+Result<Book> parseBook(std::span<const uint8_t> bytes, simdjson::dom::parser& parser) {
   json::Element root;
   Book b;
   if (json::parse(parser, bytes, root) || !readBook(root, b)) return fail("Archivo ilegible");
   return b;
+}
+
+// A parser of its own, so that its large buffers go away with it.
+Result<Book> parseBook(std::span<const uint8_t> bytes) {
+  simdjson::dom::parser parser;
+  return parseBook(bytes, parser);
 }
 
 }  // namespace tarn
