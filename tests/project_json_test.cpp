@@ -97,7 +97,7 @@ TEST(ProjectJson, DocKeysFollowTheDeclarationOrder) {
   EXPECT_TRUE(s.starts_with("{\"UndoTail\":0,\"Mask\":[" + nulls + "],\"Section\":\"\",\"Spread\":false,\"Folded\":[false,"))
       << s.substr(0, 200);
   EXPECT_TRUE(s.ends_with("false],\"Strokes\":null,\"Base\":null}\n")) << s.substr(s.size() - 80);
-  // Every key in order, each once.
+  // Every key, in order.
   const char* keys[] = {"UndoTail", "Mask", "Section", "Spread", "Folded", "ExtraFx", "Place", "Mix", "Clip",
                         "Protect", "Blink", "Alt", "Title", "Note", "Date", "Star", "Palette", "Fx", "PaperType",
                         "Seconds", "Still", "Skip", "Group", "Thumb", "Count", "Names", "Opacity", "Order",

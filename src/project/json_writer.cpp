@@ -62,19 +62,8 @@ char* plainFromScientific(char* p, double v) {
   int exp = 0;
   for (const char* x = q + 2; x < e; x++) exp = exp * 10 + (*x - '0');
   if (q[1] == '-') exp = -exp;
-  if (exp < 0) {
-    *p++ = '0';
-    *p++ = '.';
-    for (int i = -1; i > exp; i--) *p++ = '0';
-    std::memcpy(p, digits, size_t(nd));
-    return p + nd;
-  }
+  // Only used for 2^53 <= |v| < 1e21: every digit is integral (exp >= 15).
   for (int i = 0; i <= exp; i++) *p++ = i < nd ? digits[i] : '0';
-  if (nd > exp + 1) {
-    *p++ = '.';
-    std::memcpy(p, digits + exp + 1, size_t(nd - exp - 1));
-    p += nd - exp - 1;
-  }
   return p;
 }
 
