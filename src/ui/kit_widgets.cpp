@@ -43,11 +43,13 @@ void btn(int x, int y, int w, std::string_view text, bool on, std::function<void
 }
 
 int knobOffset(int64_t value, int64_t lo, int64_t hi) {
+  if (hi <= lo) return 0;  // not a range: keep the knob at the left
   int64_t k = (value - lo) * 76 / (hi - lo);
   return int(std::clamp<int64_t>(k, 0, 76));
 }
 
 int64_t slideValue(int c, int t, int64_t lo, int64_t hi) {
+  if (hi <= lo) return lo;
   double q = std::round(double(c - t - 5) * double(hi - lo) / 76.0);  // halves away from zero
   return lo + std::clamp<int64_t>(int64_t(q), 0, hi - lo);
 }
