@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "engine/compose.h"
@@ -11,6 +12,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 // The blend arithmetic is exact only when every product is rounded on its own.
@@ -81,31 +85,50 @@ inline uint8_t channel(double sa, double osa, double da, double oda, int sc, int
 
 inline uint8_t alphaOf(double sa, double osa, double da) { return clampRound((da * osa + sa) * 255); }
 
-// The general pixel. Over an opaque backdrop da = 1 and 1 - da = 0, so
+// One pixel. Over an opaque backdrop da = 1 and 1 - da = 0, so
 // c * da + s * (1 - da) is c itself and the shorter form rounds the same.
+// Inputs are read into locals and the result stored as one word: byte
+// stores may alias anything and defeat store forwarding.
 template <int M>
-inline void composePixel(const Blender& b, const double* q, uint8_t* d, const uint8_t* s) {
-  int Sa = s[3], Da = d[3];
-  double sa = b.sa[Sa], osa = b.osa[Sa];
-  const double* qs = q + (Sa << 8);
-  if (Da == 255) {
+[[gnu::always_inline]] inline void composePixel(const Blender& b, const double* q, const uint8_t* lut, uint8_t* d,
+                                                const uint8_t* s) {
+  uint32_t sp, dp;
+  std::memcpy(&sp, s, 4);
+  std::memcpy(&dp, d, 4);
+  const uint32_t Sa = sp >> 24, Da = dp >> 24;
+  const uint32_t s0 = sp & 255, s1 = sp >> 8 & 255, s2 = sp >> 16 & 255;
+  const uint32_t d0 = dp & 255, d1 = dp >> 8 & 255, d2 = dp >> 16 & 255;
+  uint32_t r0, r1, r2, ra;
+  if ((sp & dp) >> 24 == 255) {
+    r0 = lut[s0 << 8 | d0];
+    r1 = lut[s1 << 8 | d1];
+    r2 = lut[s2 << 8 | d2];
+    ra = b.opaqueAlpha[255];
+  } else if (Da == 255) {
+    const double sa = b.sa[Sa], osa = b.osa[Sa];
+    const double* qs = q + (Sa << 8);
     const double* qd = q + (255 << 8);
-    for (int k = 0; k < 3; k++) {
-      double sv = qs[s[k]];
-      double c = mixT<M>(qd[d[k]], sv);
-      d[k] = clampRound(c * 255 * sa + double(d[k]) * osa);
-    }
-    d[3] = b.opaqueAlpha[Sa];
-    return;
+    auto ch = [&](uint32_t sc, uint32_t dc) {
+      double c = mixT<M>(qd[dc], qs[sc]);
+      return uint32_t(clampRound(c * 255 * sa + double(dc) * osa));
+    };
+    r0 = ch(s0, d0), r1 = ch(s1, d1), r2 = ch(s2, d2);
+    ra = b.opaqueAlpha[Sa];
+  } else {
+    const double sa = b.sa[Sa], osa = b.osa[Sa];
+    const double da = double(Da) / 255, oda = 1 - da;
+    const double* qs = q + (Sa << 8);
+    const double* qd = q + (Da << 8);
+    auto ch = [&](uint32_t sc, uint32_t dc) {
+      double sv = qs[sc];
+      double c = Da > 0 ? mixT<M>(qd[dc], sv) : sv;
+      return uint32_t(clampRound((c * da + sv * oda) * 255 * sa + double(dc) * osa));
+    };
+    r0 = ch(s0, d0), r1 = ch(s1, d1), r2 = ch(s2, d2);
+    ra = alphaOf(sa, osa, da);
   }
-  double da = double(Da) / 255, oda = 1 - da;
-  const double* qd = q + (Da << 8);
-  for (int k = 0; k < 3; k++) {
-    double sv = qs[s[k]];
-    double c = Da > 0 ? mixT<M>(qd[d[k]], sv) : sv;
-    d[k] = clampRound((c * da + sv * oda) * 255 * sa + double(d[k]) * osa);
-  }
-  d[3] = alphaOf(sa, osa, da);
+  uint32_t v = r0 | r1 << 8 | r2 << 16 | ra << 24;
+  std::memcpy(d, &v, 4);
 }
 
 #if defined(__SSE2__)
@@ -125,11 +148,52 @@ inline __m128i plusOverOpaque(__m128i sv, __m128i dv) {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TARN_AVX2 1
+// "plus" at full opacity, eight pixels at a time; blocks that are not all
+// valid source over opaque backdrop take the per-pixel formula.
+__attribute__((target("avx2"))) size_t plusSpanAvx2(const Blender& b, const double* q, uint8_t* d, const uint8_t* s,
+                                                    size_t n) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ff = _mm256_set1_epi16(0xFF), half = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint8_t* sp = s + i * 4;
+    uint8_t* dp = d + i * 4;
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
+    if (_mm256_testz_si256(sv, amask)) continue;
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+    __m256i sa = _mm256_and_si256(sv, amask);
+    __m256i a = _mm256_or_si256(sa, _mm256_srli_epi32(sa, 8));
+    a = _mm256_or_si256(a, _mm256_srli_epi32(a, 16));
+    bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), amask)) == -1;
+    bool valid = _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(sv, a), a)) == -1;
+    if (!opaque || !valid) {
+      for (int k = 0; k < 32; k += 4)
+        if (sp[k + 3]) composePixel<10>(b, q, b.lut.get(), dp + k, sp + k);
+      continue;
+    }
+    __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(alo, ff));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(ahi, ff));
+    lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(lo, half), k257), alo);
+    hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(hi, half), k257), ahi);
+    __m256i r = _mm256_min_epu8(_mm256_packus_epi16(lo, hi), _mm256_adds_epu8(sv, dv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), r);
+  }
+  return i;
+}
+#endif
+
 template <int M>
 void composeSpan(const Blender& b, uint8_t* d, const uint8_t* s, size_t n) {
   const uint8_t* lut = b.lut.get();
   const double* q = quotients();
   size_t i = 0;
+#if defined(TARN_AVX2)
+  if (M == 10 && b.n == 100 && avx2()) i = plusSpanAvx2(b, q, d, s, n);
+#endif
 #if defined(__SSE2__)
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
@@ -137,6 +201,16 @@ void composeSpan(const Blender& b, uint8_t* d, const uint8_t* s, size_t n) {
   for (; i + 4 <= n; i += 4) {
     const uint8_t* sp = s + i * 4;
     uint8_t* dp = d + i * 4;
+    if ((i & 15) == 0 && i + 16 <= n) {
+      // Empty stretches are common: skip sixteen pixels at once.
+      const __m128i* p = reinterpret_cast<const __m128i*>(sp);
+      __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                 _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, amask), zero)) == 0xFFFF) {
+        i += 12;
+        continue;
+      }
+    }
     __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
     __m128i sa = _mm_and_si128(sv, amask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
@@ -151,21 +225,12 @@ void composeSpan(const Blender& b, uint8_t* d, const uint8_t* s, size_t n) {
         continue;
       }
     }
-    if (dOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xFFFF) {
-      for (int k = 0; k < 16; k += 4) {
-        dp[k] = lut[sp[k] << 8 | dp[k]];
-        dp[k + 1] = lut[sp[k + 1] << 8 | dp[k + 1]];
-        dp[k + 2] = lut[sp[k + 2] << 8 | dp[k + 2]];
-        dp[k + 3] = b.opaqueAlpha[255];
-      }
-      continue;
-    }
     for (int k = 0; k < 16; k += 4)
-      if (sp[k + 3]) composePixel<M>(b, q, dp + k, sp + k);
+      if (sp[k + 3]) composePixel<M>(b, q, lut, dp + k, sp + k);
   }
 #endif
   for (; i < n; i++)
-    if (s[i * 4 + 3]) composePixel<M>(b, q, d + i * 4, s + i * 4);
+    if (s[i * 4 + 3]) composePixel<M>(b, q, lut, d + i * 4, s + i * 4);
 }
 
 template <int M>

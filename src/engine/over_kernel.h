@@ -9,6 +9,9 @@ namespace tarn {
 // Exact round(x / 255) for 0 <= x <= 65025.
 inline uint32_t div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
+// The processor runs the AVX2 kernels.
+bool avx2();
+
 // n pixels of s over d, full coverage.
 void overSpan(uint8_t* d, const uint8_t* s, size_t n);
 // n pixels of s over d through a uniform coverage 1..254.

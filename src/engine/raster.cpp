@@ -82,6 +82,14 @@ __attribute__((target("avx2"))) static size_t overSpanAvx2(uint8_t* d, const uin
 static const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+bool avx2() {
+#if defined(TARN_AVX2)
+  return hasAvx2;
+#else
+  return false;
+#endif
+}
+
 void overSpan(uint8_t* d, const uint8_t* s, size_t n) {
   size_t i = 0;
 #if defined(TARN_AVX2)
