@@ -160,3 +160,56 @@ TEST(EngineDab, NibShapes) {
   EXPECT_EQ(round.get(20, 20).A, 255);
   EXPECT_GT(covered(tipped), covered(round));
 }
+
+// The dab formula written out plainly, for the brushes whose texture is a
+// constant share of the coverage: the optimised rows must match it exactly.
+namespace {
+void referenceDab(Image& img, const Stroke& s, double x, double y, double v, double k) {
+  double r = std::max(0.52, v * double(s.Size) * 0.5);
+  bool hard = s.Mode != 0;
+  if (hard) {
+    x = std::floor(x) + 0.5;
+    y = std::floor(y) + 0.5;
+    r = std::max(r, 0.55);
+  }
+  for (int j = int(y - r - 2); j <= int(y + r + 1); j++)
+    for (int e = int(x - r - 2); e <= int(x + r + 1); e++) {
+      if (e < 0 || j < 0 || e >= img.w || j >= img.h) continue;
+      double f = 0.5 + r - std::sqrt((x - e - 0.5) * (x - e - 0.5) + (y - j - 0.5) * (y - j - 0.5));
+      if (hard) {
+        if (f < 0.5) continue;
+        f = 1;
+      }
+      if (f <= 0) continue;
+      f = std::min(f, 1.0);
+      int m = int(255 * (s.Erase ? f : k * f));
+      uint8_t* p = img.at(e, j);
+      const int ink[4] = {s.Ink.R, s.Ink.G, s.Ink.B, 255};
+      for (int c = 0; c < 4; c++)
+        p[c] = uint8_t(s.Erase ? p[c] * (255 - m) / 255 : (ink[c] * m + p[c] * (255 - m) + 127) / 255);
+    }
+}
+}  // namespace
+
+TEST(EngineDab, PlainBrushesMatchTheFormulaExactly) {
+  struct Case { int brush; double k; int mode; bool erase; };
+  const Case cases[] = {{0, 1, 0, false}, {2, 0.11, 0, false}, {15, 0.18, 0, false}, {18, 0.5, 2, false},
+                        {6, 1, 0, true},  {0, 1, 2, false},    {9, 1, 0, false}};
+  uint32_t seed = 1;
+  auto rnd = [&] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+  for (const Case& c : cases) {
+    Image a(48, 40);
+    for (auto& b : a.px) b = uint8_t(rnd());
+    for (size_t i = 0; i < a.px.size(); i += 4)  // premultiplied
+      for (int ch = 0; ch < 3; ch++) a.px[i + ch] = uint8_t(a.px[i + ch] * a.px[i + 3] / 255);
+    Image b = a;
+    Stroke s = classic(c.brush, 3 + int(rnd() % 30), c.mode);
+    s.Erase = c.erase;
+    for (int n = 0; n < 12; n++) {
+      double x = double(rnd() % 6000) / 100 - 6, y = double(rnd() % 5200) / 100 - 6, v = double(rnd() % 100) / 99;
+      dot(a, s, x, y, v);
+      referenceDab(b, s, x, y, v, c.k);
+    }
+    EXPECT_TRUE(a == b) << "brush " << c.brush << " mode " << c.mode;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "engine/noise.h"
 
@@ -62,6 +63,138 @@ inline double texture(const Stroke& s, int l, int k, double f, double r, double 
   }
 }
 
+// Writes one pixel of a classic dab with coverage f (0 < f <= 1).
+inline void classicPixel(Image& img, const Stroke& s, int l, int k, double f, double r, double x, double v) {
+  uint8_t* px = img.at(l, k);
+  if (blocked(s, px, l, k)) return;
+  double h = s.Erase ? f : texture(s, l, k, f, r, x, v);
+  if (h < 0) return;
+  int m = int(255 * h);
+  const RGBA ink = s.Ink;
+  if (s.Erase) {
+    int b = 255 - m;
+    if (s.Brush == 16) {
+      if (noise(int64_t(l) + 761 * int64_t(k) + 31 * s.Seed) < -0.68) return;
+      b = 255 - m / 4;
+    }
+    for (int i = 0; i < 4; i++) px[i] = uint8_t(px[i] * b / 255);
+  } else if (s.Lock) {
+    int a = px[3];
+    px[0] = uint8_t((ink.R * a * m / 255 + px[0] * (255 - m) + 127) / 255);
+    px[1] = uint8_t((ink.G * a * m / 255 + px[1] * (255 - m) + 127) / 255);
+    px[2] = uint8_t((ink.B * a * m / 255 + px[2] * (255 - m) + 127) / 255);
+  } else {
+    px[0] = uint8_t((ink.R * m + px[0] * (255 - m) + 127) / 255);
+    px[1] = uint8_t((ink.G * m + px[1] * (255 - m) + 127) / 255);
+    px[2] = uint8_t((ink.B * m + px[2] * (255 - m) + 127) / 255);
+    px[3] = uint8_t((255 * m + px[3] * (255 - m) + 127) / 255);
+  }
+}
+
+// Coverage factor of the brushes whose texture is a plain multiple of f, or
+// a negative value for the textured ones.
+inline double plainFactor(int64_t brush) {
+  switch (brush) {
+    case 1: case 3: case 4: case 5: case 10: case 11: case 12: case 13: case 14: case 17: return -1;
+    case 2: return 0.11;
+    case 15: return 0.18;
+    case 18: return 0.5;
+    default: return 1;
+  }
+}
+
+// p' = (ink a + p (255 - a) + 127) / 255 on n pixels, ink alpha 255. The sum
+// stays below 2^16, and t / 255 = (t * 0x8081) >> 23 for every 16-bit t.
+void inkRow(uint8_t* px, const uint16_t* m, int n, RGBA ink) {
+  int i = 0;
+  const __m128i inkv = _mm_setr_epi16(ink.R, ink.G, ink.B, 255, ink.R, ink.G, ink.B, 255);
+  const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), magic = _mm_set1_epi16(short(0x8081));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i));
+    __m128i lo = _mm_unpacklo_epi8(raw, zero), hi = _mm_unpackhi_epi8(raw, zero);
+    __m128i alo = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
+    __m128i ahi = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i + 2])), _mm_set1_epi16(short(m[i + 3])));
+    __m128i tlo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, alo), _mm_mullo_epi16(lo, _mm_sub_epi16(c255, alo))), c127);
+    __m128i thi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, ahi), _mm_mullo_epi16(hi, _mm_sub_epi16(c255, ahi))), c127);
+    __m128i qlo = _mm_srli_epi16(_mm_mulhi_epu16(tlo, magic), 7), qhi = _mm_srli_epi16(_mm_mulhi_epu16(thi, magic), 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(qlo, qhi));
+  }
+  for (; i + 2 <= n; i += 2) {
+    __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 4 * i)), zero);
+    __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, a), _mm_mullo_epi16(p, _mm_sub_epi16(c255, a))), c127);
+    __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(t, magic), 7);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(q, zero));
+  }
+  const uint32_t c[4] = {ink.R, ink.G, ink.B, 255};
+  for (; i < n; i++)
+    for (int ch = 0; ch < 4; ch++) px[4 * i + ch] = uint8_t((c[ch] * m[i] + px[4 * i + ch] * (255u - m[i]) + 127) / 255);
+}
+
+// p' = trunc(p (255 - a) / 255) on n pixels.
+void eraseRow(uint8_t* px, const uint16_t* m, int n) {
+  for (int i = 0; i < n; i++) {
+    uint32_t b = 255u - m[i];
+    for (int ch = 0; ch < 4; ch++) px[4 * i + ch] = uint8_t(px[4 * i + ch] * b / 255);
+  }
+}
+
+// The common dab: single-pixel blocks, no stencil, no alpha lock, a plain
+// texture. A coverage of 0 leaves a pixel unchanged under both formulas, so
+// each row is computed without branches.
+void plainDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double k, int j0, int j1,
+              int e0, int e1) {
+  if (e0 < 0) e0 = 0;
+  if (j0 < 0) j0 = 0;
+  if (e1 < e0) return;
+  uint16_t m[256];
+  const double reach = 0.5 + r;
+  for (int j = j0; j <= j1; j++) {
+    double dy = y - j - 0.5, dy2 = dy * dy;
+    if (dy2 >= reach * reach) continue;
+    // Columns beyond the disc (with a pixel of margin) have no coverage.
+    double half = std::sqrt(reach * reach - dy2) + 1;
+    int lo = std::max(e0, int(std::floor(x - 0.5 - half))), hi = std::min(e1, int(std::ceil(x - 0.5 + half)));
+    if (hi < lo) continue;
+    bool any = false;
+    int n = hi - lo + 1;
+    int i = 0;
+    if (!hard) {
+      // Two columns at a time; the same operations in the same order as the
+      // scalar formula, so the coverage is identical.
+      const __m128d vr = _mm_set1_pd(0.5 + r), vdy2 = _mm_set1_pd(dy2), vk = _mm_set1_pd(k);
+      const __m128d v255 = _mm_set1_pd(255), one = _mm_set1_pd(1), zero = _mm_setzero_pd(), step = _mm_set1_pd(2);
+      const __m128d vx = _mm_set1_pd(x), half = _mm_set1_pd(0.5);
+      __m128d col = _mm_setr_pd(lo, lo + 1);
+      __m128i acc = _mm_setzero_si128();
+      for (; i + 2 <= n; i += 2) {
+        __m128d dx = _mm_sub_pd(_mm_sub_pd(vx, col), half);
+        __m128d f = _mm_sub_pd(vr, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), vdy2)));
+        f = _mm_min_pd(_mm_max_pd(f, zero), one);
+        __m128i q = _mm_cvttpd_epi32(_mm_mul_pd(v255, _mm_mul_pd(vk, f)));
+        acc = _mm_or_si128(acc, q);
+        m[i] = uint16_t(_mm_cvtsi128_si32(q));
+        m[i + 1] = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(q, 4)));
+        col = _mm_add_pd(col, step);
+      }
+      any = _mm_cvtsi128_si32(acc) != 0 || _mm_cvtsi128_si32(_mm_srli_si128(acc, 4)) != 0;
+    }
+    for (; i < n; i++) {
+      double dx = x - (lo + i) - 0.5;
+      double f = 0.5 + r - std::sqrt(dx * dx + dy2);
+      if (hard) f = f < 0.5 ? 0 : 1;
+      f = f <= 0 ? 0 : (f > 1 ? 1 : f);
+      m[i] = uint16_t(int(255 * (k * f)));
+      any |= m[i] != 0;
+    }
+    if (!any) continue;
+    uint8_t* px = img.at(lo, j);
+    if (s.Erase) eraseRow(px, m, n);
+    else inkRow(px, m, n, s.Ink);
+  }
+}
+
 void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
   double r = std::max(0.52, (s.Brush == 11 ? 1.0 : v) * double(s.Size) * 0.5);
   int q = s.Mode == 1 ? 2 : 1;
@@ -72,50 +205,38 @@ void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
     y = std::floor(y / q) * q + c;
     r = std::max(r, 0.55 * q);
   }
-  const RGBA ink = s.Ink;
   int j0 = q * (int(y - r - 2) / q), j1 = int(y + r + 1);
   int e0 = q * (int(x - r - 2) / q), e1 = int(x + r + 1);
+  // Blocks wholly outside the image change nothing: start and stop the
+  // visit at the image edges, keeping the block alignment.
+  while (j0 + q <= 0) j0 += q;
+  while (e0 + q <= 0) e0 += q;
+  j1 = std::min(j1, img.h - 1);
+  e1 = std::min(e1, img.w - 1);
+  double k = plainFactor(s.Brush);
+  if (q == 1 && k > 0 && !s.stencil && !s.Lock && !(s.Erase && s.Brush == 16) && e1 - e0 < 256) {
+    if (s.Erase) k = 1;
+    plainDab(img, s, x, y, r, hard, k, j0, j1, e0, e1);
+    return;
+  }
   for (int j = j0; j <= j1; j += q) {
-    if (j + q <= 0 || j >= img.h) continue;
-    double dy = y - j - c;
+    double dy = y - j - c, dy2 = dy * dy;
     for (int e = e0; e <= e1; e += q) {
-      if (e + q <= 0 || e >= img.w) continue;
-      double f = 0.5 + r - std::hypot(x - e - c, dy);
+      double dx = x - e - c;
+      // The distance is the plain square root of the squared offsets.
+      double f = 0.5 + r - std::sqrt(dx * dx + dy2);
       if (hard) {
         if (f < 0.5) continue;
         f = 1;
       }
       if (f <= 0) continue;
       if (f > 1) f = 1;
-      for (int k = j; k < j + q; k++) {
-        if (k < 0 || k >= img.h) continue;
-        for (int l = e; l < e + q; l++) {
-          if (l < 0 || l >= img.w) continue;
-          uint8_t* px = img.at(l, k);
-          if (blocked(s, px, l, k)) continue;
-          double h = s.Erase ? f : texture(s, l, k, f, r, x, v);
-          if (h < 0) continue;
-          int m = int(255 * h);
-          if (s.Erase) {
-            int b = 255 - m;
-            if (s.Brush == 16) {
-              if (noise(int64_t(l) + 761 * int64_t(k) + 31 * s.Seed) < -0.68) continue;
-              b = 255 - m / 4;
-            }
-            for (int i = 0; i < 4; i++) px[i] = uint8_t(px[i] * b / 255);
-          } else if (s.Lock) {
-            int a = px[3];
-            px[0] = uint8_t((ink.R * a * m / 255 + px[0] * (255 - m) + 127) / 255);
-            px[1] = uint8_t((ink.G * a * m / 255 + px[1] * (255 - m) + 127) / 255);
-            px[2] = uint8_t((ink.B * a * m / 255 + px[2] * (255 - m) + 127) / 255);
-          } else {
-            px[0] = uint8_t((ink.R * m + px[0] * (255 - m) + 127) / 255);
-            px[1] = uint8_t((ink.G * m + px[1] * (255 - m) + 127) / 255);
-            px[2] = uint8_t((ink.B * m + px[2] * (255 - m) + 127) / 255);
-            px[3] = uint8_t((255 * m + px[3] * (255 - m) + 127) / 255);
-          }
-        }
+      if (q == 1) {
+        if (e >= 0 && j >= 0) classicPixel(img, s, e, j, f, r, x, v);
+        continue;
       }
+      for (int k = std::max(j, 0); k < std::min(j + q, img.h); k++)
+        for (int l = std::max(e, 0); l < std::min(e + q, img.w); l++) classicPixel(img, s, l, k, f, r, x, v);
     }
   }
 }
