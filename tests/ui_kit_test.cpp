@@ -395,7 +395,8 @@ TEST_F(UiKitTest, JapaneseTextIsDrawnWhollyWithTheJapaneseFace) {
   EXPECT_TRUE(fonts.jpReady);
   EXPECT_EQ(&faceFor(ja, fonts.bold), &fonts.jface);
   EXPECT_EQ(fonts.jface.px, 12);
-  EXPECT_EQ(fonts.jf, fonts.jface.ft);
+  ASSERT_NE(fonts.jf, nullptr);
+  EXPECT_NE(fonts.jf, fonts.jface.ft);
   const Glyph& tofu = notdef(fonts.jface);
   for (char32_t r : runes(ja)) {
     const Glyph& g = glyph(fonts.jface, r);

@@ -78,11 +78,17 @@ std::span<const uint8_t> sansBytes() { return {tarn_font_sans, tarn_font_sans_en
 std::span<const uint8_t> sansBoldBytes() { return {tarn_font_sans_bold, tarn_font_sans_bold_end}; }
 std::span<const uint8_t> jpBytes() { return {tarn_font_jp, tarn_font_jp_end}; }
 
+FT_FaceRec_* parseFont(std::span<const uint8_t> bytes) {
+  FT_Face ft = nullptr;
+  if (!library() || FT_New_Memory_Face(library(), bytes.data(), FT_Long(bytes.size()), 0, &ft) != 0) return nullptr;
+  return ft;
+}
+
 Face makeFont(std::span<const uint8_t> bytes, int px) {
   Face f;
   f.px = px;
-  FT_Face ft = nullptr;
-  if (!library() || FT_New_Memory_Face(library(), bytes.data(), FT_Long(bytes.size()), 0, &ft) != 0) return f;
+  FT_Face ft = parseFont(bytes);
+  if (!ft) return f;
   // px pixels at 72 dpi: a 26.6 character size of px * 64.
   if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(px) * 64, 72, 72) != 0) {
     FT_Done_Face(ft);
@@ -103,7 +109,7 @@ Face& jpType() {
   static std::once_flag once;
   std::call_once(once, [] {
     fonts.jface = makeFont(jpBytes(), 12);
-    fonts.jf = fonts.jface.ft;
+    fonts.jf = parseFont(jpBytes());  // its own size state: resizing it leaves jface alone
     fonts.jpReady = true;
   });
   return fonts.jface;

@@ -33,7 +33,7 @@ struct Fonts {
   Face bold;                 // sans bold 12 px: title bars, check mark, the mascot's speech
   Face headline;             // sans bold 21 px: the page browser
   Face jface;                // "Noto Sans JP" 12 px, made by jpType on first need
-  FT_FaceRec_* jf = nullptr; // the parsed Japanese font, for the text tool's own sizes
+  FT_FaceRec_* jf = nullptr; // the Japanese font unsized, apart from jface, for the text tool's own sizes
   bool jpReady = false;
 };
 
@@ -48,10 +48,16 @@ std::span<const uint8_t> jpBytes();
 // px pixels; a face with ft == nullptr when the bytes are not a font.
 Face makeFont(std::span<const uint8_t> bytes, int px = 12);
 
+// An unsized FreeType face of the font bytes (which must outlive it), on the
+// kit's FreeType library; nullptr when the bytes are not a font. The caller
+// sets its size and may release it with FT_Done_Face.
+FT_FaceRec_* parseFont(std::span<const uint8_t> bytes);
+
 // Makes normal, bold and headline (once; later calls do nothing).
 void initFonts();
 
-// The Japanese face, parsed the first time it is asked for and then kept.
+// The Japanese face, parsed the first time it is asked for and then kept;
+// also makes fonts.jf.
 Face& jpType();
 
 // The glyph of code point c, rendered and cached on first use.
