@@ -110,16 +110,21 @@ TEST(CodecPng, DecodesEveryColourTypeToExactPixels) {
 }
 
 TEST(CodecPng, BothLevelsRoundTripPremultipliedImagesExactly) {
-  Image im = randomPremultiplied(61, 37, 7);
-  for (auto level : {codec::PngLevel::fast, codec::PngLevel::standard}) {
-    ByteVec png = codec::encodePng(im, level);
-    ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(8, png[24]);  // bit depth
-    EXPECT_EQ(6, png[25]);  // RGBA
-    auto back = codec::decode(png);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(im, *back);
-  }
+  // A noisy picture and a mostly flat one (the fast setting codes them
+  // differently).
+  Image noisy = randomPremultiplied(61, 37, 7), flat = noisy;
+  for (size_t i = 0; i < flat.px.size(); i++)
+    if ((i / 4) % 23) flat.px[i] = i % 4 == 3 ? 255 : 200;
+  for (auto level : {codec::PngLevel::fast, codec::PngLevel::standard})
+    for (const Image* im : {&noisy, &flat}) {
+      ByteVec png = codec::encodePng(*im, level);
+      ASSERT_GT(png.size(), 33u);
+      EXPECT_EQ(8, png[24]);  // bit depth
+      EXPECT_EQ(6, png[25]);  // RGBA
+      auto back = codec::decode(png);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(*im, *back);
+    }
 }
 
 TEST(CodecPng, StraightFilePixelsWithAlpha255Or0SurviveDecodeAndEncode) {

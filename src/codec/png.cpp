@@ -3,6 +3,7 @@
 // straight RGBA, RGB or grey+alpha. libpng reports errors by longjmp, so
 // each guarded step is a small function whose only locals are plain values.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -92,14 +93,29 @@ struct Writer {
   ~Writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-bool writeAll(Writer& wr, const RowSource& s, PngLevel level, ByteVec* out, uint8_t* row) {
+// The share of bytes equal to the byte above them, over a sample of rows.
+double repeatShare(const RowSource& s, uint8_t* a, uint8_t* b) {
+  size_t n = size_t(s.w) * size_t(s.channels), same = 0, total = 0;
+  for (int y = 1; y < s.h; y += 16) {
+    s.fill(s.obj, y - 1, a);
+    s.fill(s.obj, y, b);
+    for (size_t i = 0; i < n; i++) same += a[i] == b[i];
+    total += n;
+  }
+  return total ? double(same) / double(total) : 1.0;
+}
+
+bool writeAll(Writer& wr, const RowSource& s, PngLevel level, bool flat, ByteVec* out, uint8_t* row) {
   if (setjmp(png_jmpbuf(wr.png))) return false;
   png_set_write_fn(wr.png, out, writeBytes, flushNothing);
   if (level == PngLevel::fast) {
-    // Measured on a 1080 x 1350 drawing: level 1 with the Up filter is about
-    // five times faster than the defaults for about 1.1 times the size.
+    // The Up filter, then zlib's run-length strategy on drawings and masks,
+    // where most filtered bytes are zero, and level 1 on everything else
+    // (photographs), where run-length coding alone would cost half as much
+    // again in size. Both are several times faster than the defaults.
     png_set_filter(wr.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(wr.png, 1);
+    if (flat) png_set_compression_strategy(wr.png, Z_RLE);
     png_set_compression_buffer_size(wr.png, 1 << 17);
   }
   png_set_IHDR(wr.png, wr.info, png_uint_32(s.w), png_uint_32(s.h), 8, s.type, PNG_INTERLACE_NONE,
@@ -116,14 +132,17 @@ bool writeAll(Writer& wr, const RowSource& s, PngLevel level, ByteVec* out, uint
 ByteVec encode(const RowSource& s, PngLevel level) {
   ByteVec out;
   if (s.w <= 0 || s.h <= 0) return out;
-  std::vector<uint8_t> row(size_t(s.w) * size_t(s.channels));
+  std::vector<uint8_t> row(size_t(s.w) * size_t(s.channels)), above(row.size());
+  // Measured on drawings: three quarters of repeated bytes is where the
+  // run-length strategy stops being within about 15% of level 1 in size.
+  bool flat = level == PngLevel::fast && repeatShare(s, above.data(), row.data()) >= 0.75;
   Writer wr;
   wr.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
   if (!wr.png) return {};
   wr.info = png_create_info_struct(wr.png);
   if (!wr.info) return {};
   out.reserve(size_t(s.w) * size_t(s.h) / 2 + 1024);
-  if (!writeAll(wr, s, level, &out, row.data())) return {};
+  if (!writeAll(wr, s, level, flat, &out, row.data())) return {};
   return out;
 }
 
