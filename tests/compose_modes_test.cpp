@@ -118,29 +118,36 @@ TEST(ComposeModes, NormalAtHalfOpacityUsesCoverage127) {
   EXPECT_EQ(e.get(0, 0), (RGBA{200, 100, 0, 255}));
 }
 
-TEST(ComposeModes, OpaqueFastPathAgreesWithTheFormula) {
-  // Opaque pixels go through a per-opacity table; the same pixels made
-  // barely translucent in the backdrop take the plain formula.
+TEST(ComposeModes, EveryPathFollowsTheFormula) {
+  // The formula evaluated plainly, as the oracle for the table, opaque
+  // backdrop and integer paths.
+  auto oracle = [](int m, RGBA dp, RGBA sp, int n) {
+    double sa = double(n * sp.A) / 25500, da = double(dp.A) / 255;
+    const uint8_t dc[3] = {dp.R, dp.G, dp.B}, sc[3] = {sp.R, sp.G, sp.B};
+    uint8_t out[3];
+    for (int c = 0; c < 3; c++) {
+      double s = double(sc[c]) / sp.A;
+      double v = dp.A > 0 ? mix(m, double(dc[c]) / dp.A, s) : s;
+      out[c] = uint8_t(std::min<int64_t>(255, int64_t(std::round((v * da + s * (1 - da)) * 255 * sa + dc[c] * (1 - sa)))));
+    }
+    return RGBA{out[0], out[1], out[2], uint8_t(std::round((da * (1 - sa) + sa) * 255))};
+  };
+  auto s = ComposeTest::randomImage(31, 256, 128);
+  auto d0 = ComposeTest::randomImage(32, 256, 128);
+  for (int y = 0; y < 96; y++)
+    for (int x = 0; x < 256; x++) d0->at(x, y)[3] = 255;  // opaque backdrop, colours kept valid below
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 256; x++)
+      for (int c = 0; c < 3; c++) d0->at(x, y)[c] = std::min(d0->at(x, y)[c], d0->at(x, y)[3]);
   for (int m = 1; m <= 12; m++)
-    for (int n : {1, 37, 100}) {
-      Image d(256, 256), s(256, 256);
-      for (int y = 0; y < 256; y++)
+    for (int n : {1, 37, 50, 100}) {
+      Image d = *d0;
+      compose(d, *s, m, n);
+      for (int y = 0; y < 128; y++)
         for (int x = 0; x < 256; x++) {
-          d.set(x, y, {uint8_t(x), uint8_t(255 - x), uint8_t(y ^ x), 255});
-          s.set(x, y, {uint8_t(y), uint8_t(x / 2 + y / 2), uint8_t(255 - y), 255});
-        }
-      Image fast = d;
-      compose(fast, s, m, n);
-      for (int y = 0; y < 256; y += 5)
-        for (int x = 0; x < 256; x += 3) {
-          RGBA dp = d.get(x, y), sp = s.get(x, y), got = fast.get(x, y);
-          double sa = double(n * 255) / 25500;
-          const uint8_t dc[3] = {dp.R, dp.G, dp.B}, sc[3] = {sp.R, sp.G, sp.B}, gc[3] = {got.R, got.G, got.B};
-          for (int c = 0; c < 3; c++) {
-            double sv = double(sc[c]) / 255;
-            double v = mix(m, double(dc[c]) / 255, sv) * 255 * sa + double(dc[c]) * (1 - sa);
-            ASSERT_EQ(gc[c], std::min<int64_t>(255, int64_t(std::round(v)))) << m << " " << n << " " << x << "," << y;
-          }
+          RGBA sp = s->get(x, y);
+          RGBA want = sp.A ? oracle(m, d0->get(x, y), sp, n) : d0->get(x, y);
+          ASSERT_EQ(d.get(x, y), want) << "mode " << m << " n " << n << " at " << x << "," << y;
         }
     }
 }
@@ -157,8 +164,8 @@ TEST(ComposeModes, RoundHalfAwayMatchesStdRound) {
 }
 
 TEST(ComposeModes, BlocksAgreeWithSinglePixels) {
-  // Wide images take the four-pixel paths (opaque tables, "plus" in
-  // integers); a 1 x 1 image takes the plain per-pixel formula.
+  // Wide images take the block paths (empty stretches skipped, "plus" in
+  // integers); a 1 x 1 image takes the per-pixel formula.
   auto s = ComposeTest::randomImage(21, 64, 16);
   auto d0 = ComposeTest::randomImage(22, 64, 16);
   for (int y = 0; y < 16; y++)
