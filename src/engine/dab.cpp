@@ -219,9 +219,16 @@ void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
     plainDab(img, s, x, y, r, hard, k, j0, j1, e0, e1);
     return;
   }
+  const double reach = 0.5 + r;
   for (int j = j0; j <= j1; j += q) {
     double dy = y - j - c, dy2 = dy * dy;
-    for (int e = e0; e <= e1; e += q) {
+    if (dy2 >= reach * reach) continue;
+    // Blocks beyond the disc (with a pixel of margin) have no coverage.
+    double half = std::sqrt(reach * reach - dy2) + 1;
+    int lo = e0, cut = int(std::floor(x - c - half));
+    if (cut > lo) lo += (cut - lo) / q * q;
+    int hi = std::min(e1, int(std::ceil(x - c + half)));
+    for (int e = lo; e <= hi; e += q) {
       double dx = x - e - c;
       // The distance is the plain square root of the squared offsets.
       double f = 0.5 + r - std::sqrt(dx * dx + dy2);
