@@ -5,6 +5,7 @@
 
 #include "compose_fixture.h"
 #include "engine/compose_kernel.h"
+#include "engine/over_kernel.h"
 
 using namespace tarn;
 
@@ -193,7 +194,9 @@ TEST(ComposeModes, PlusOverOpaqueIsExactForEveryValidPixel) {
     return std::min<int64_t>(255, int64_t(std::round((c * da + s * (1 - da)) * 255 * sa + dc * (1 - sa))));
   };
   Image d(256, 256), src(256, 256);
-  for (int Sa = 1; Sa < 256; Sa++) {
+  for (int k = 0; k < 2 * 255; k++) {
+    int Sa = 1 + k % 255;
+    allowAvx2(k < 255);  // the wide kernel, then the baseline one
     for (int sc = 0; sc < 256; sc++)
       for (int dc = 0; dc < 256; dc++) {
         int c = std::min(sc, Sa);
@@ -209,4 +212,5 @@ TEST(ComposeModes, PlusOverOpaqueIsExactForEveryValidPixel) {
         ASSERT_EQ(got.A, 255);
       }
   }
+  allowAvx2(true);
 }

@@ -18,9 +18,12 @@ TEST(Raster, Div255IsExactRounding) {
 }
 
 TEST(Raster, OverIsExactForEveryValidPixel) {
-  // Every (source alpha, source channel <= alpha, destination channel).
+  // Every (source alpha, source channel <= alpha, destination channel), with
+  // the wide kernels and with the baseline ones.
   Image dst(256, 256), src(256, 256), want(256, 256);
-  for (int sa = 0; sa < 256; sa++) {
+  for (int k = 0; k < 2 * 256; k++) {
+    int sa = k % 256;
+    allowAvx2(k < 256);
     for (int sc = 0; sc < 256; sc++)
       for (int dc = 0; dc < 256; dc++) {
         int c = std::min(sc, sa);
@@ -29,8 +32,9 @@ TEST(Raster, OverIsExactForEveryValidPixel) {
         want.set(dc, sc, {overRef(c, dc, sa), overRef(sa - c, 255 - dc, sa), overRef(c / 2, dc / 3, sa), overRef(sa, dc, sa)});
       }
     over(dst, src);
-    ASSERT_EQ(dst, want) << "source alpha " << sa;
+    ASSERT_EQ(dst, want) << "source alpha " << sa << (k < 256 ? "" : " baseline");
   }
+  allowAvx2(true);
 }
 
 TEST(Raster, OverCoverageScalesSourceFirst) {

@@ -1,6 +1,7 @@
 // The separable blend modes and the compositing of one layer onto the page.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -89,6 +90,8 @@ inline uint8_t alphaOf(double sa, double osa, double da) { return clampRound((da
 // c * da + s * (1 - da) is c itself and the shorter form rounds the same.
 // Inputs are read into locals and the result stored as one word: byte
 // stores may alias anything and defeat store forwarding.
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
 template <int M>
 [[gnu::always_inline]] inline void composePixel(const Blender& b, const double* q, const uint8_t* lut, uint8_t* d,
                                                 const uint8_t* s) {

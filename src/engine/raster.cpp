@@ -79,21 +79,25 @@ __attribute__((target("avx2"))) static size_t overSpanAvx2(uint8_t* d, const uin
   }
   return i;
 }
-static const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
+
+static bool avx2Allowed = true;
 
 bool avx2() {
 #if defined(TARN_AVX2)
-  return hasAvx2;
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return has && avx2Allowed;
 #else
   return false;
 #endif
 }
 
+void allowAvx2(bool on) { avx2Allowed = on; }
+
 void overSpan(uint8_t* d, const uint8_t* s, size_t n) {
   size_t i = 0;
 #if defined(TARN_AVX2)
-  if (hasAvx2) i = overSpanAvx2(d, s, n);
+  if (avx2()) i = overSpanAvx2(d, s, n);
 #endif
 #if defined(__SSE2__)
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
