@@ -93,11 +93,12 @@ void render(Image& dst, int f) {
   // band of the page stays in cache while every layer passes over it.
   struct Step { ConstImageRef im; Blender b; };
   std::vector<Step> steps;
+  int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
+  steps.reserve(size_t(count) + 1);
   if (engine.base && !engine.transparent && !(engine.replay && engine.omitBase))
     steps.push_back({engine.base, makeBlender(0, int(d.BaseOpacity))});
   ConstImageRef lower;
   int lowerOpacity = 0;
-  int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
   for (int64_t i = 0; i < count; i++) {
     int64_t l = d.Order[size_t(i)];
     if (!validSlot(l)) continue;
