@@ -74,7 +74,7 @@ int renderFile(const std::string& file, const std::string& out, const std::vecto
   engine.transparent = flag(opts, "--transparent");
   Image im(int(engine.doc.W), int(engine.doc.H));
   render(im, intOption(opts, "--frame", 0) & 3);
-  ByteVec png = codec::encodePng(im);
+  ByteVec png = codec::encodePng(im, codec::PngLevel::standard);
   if (Err e = atomicWrite(out, png)) return failWith(e);
   return 0;
 }
@@ -84,7 +84,7 @@ int decodeFile(const std::string& file, const std::string& out) {
   if (!bytes) return failWith(bytes.error());
   auto im = decode(std::span<const uint8_t>(*bytes));
   if (!im) return failWith(im.error());
-  if (Err e = atomicWrite(out, codec::encodePng(*im))) return failWith(e);
+  if (Err e = atomicWrite(out, codec::encodePng(*im, codec::PngLevel::standard))) return failWith(e);
   return 0;
 }
 
