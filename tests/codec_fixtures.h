@@ -61,6 +61,7 @@ struct PngSpec {
   std::vector<png_byte> trnsAlpha = {};  // palette alphas
   int trnsGrey = -1;                     // grey value that is transparent
   ByteVec rows = {};                     // packed rows, top to bottom
+  bool text = false;                     // add plain and compressed text chunks
 };
 
 inline void pngAppend(png_structp png, png_bytep d, size_t n) {
@@ -81,6 +82,13 @@ inline ByteVec writePng(const PngSpec& s) {
     png_color_16 c{};
     c.gray = png_uint_16(s.trnsGrey);
     png_set_tRNS(png, info, nullptr, 0, &c);
+  }
+  if (s.text) {
+    static char key[] = "Comment", plain[] = "made by the tests", packed[] = "compressed text";
+    png_text t[2] = {};
+    t[0].compression = PNG_TEXT_COMPRESSION_NONE, t[0].key = key, t[0].text = plain;
+    t[1].compression = PNG_TEXT_COMPRESSION_zTXt, t[1].key = key, t[1].text = packed;
+    png_set_text(png, info, t, 2);
   }
   png_write_info(png, info);
   size_t stride = s.rows.size() / size_t(s.h);

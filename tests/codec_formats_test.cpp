@@ -153,7 +153,7 @@ TEST(CodecJpeg, EncoderWritesBaseline420AndHonoursQuality) {
 namespace {
 
 // A flat JPEG written by libjpeg in the given colour space.
-ByteVec flatJpeg(J_COLOR_SPACE space, int components, std::vector<uint8_t> value) {
+ByteVec flatJpeg(J_COLOR_SPACE space, int components, std::vector<uint8_t> value, bool progressive = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -167,6 +167,7 @@ ByteVec flatJpeg(J_COLOR_SPACE space, int components, std::vector<uint8_t> value
   c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row;
   for (int x = 0; x < 16; x++) row.insert(row.end(), value.begin(), value.end());
@@ -183,11 +184,13 @@ ByteVec flatJpeg(J_COLOR_SPACE space, int components, std::vector<uint8_t> value
 
 }  // namespace
 
-TEST(CodecJpeg, GreyAndAdobeCmykDecodeToRgb) {
+TEST(CodecJpeg, GreyAdobeCmykAndProgressiveDecodeToRgb) {
   Image grey = decoded(flatJpeg(JCS_GRAYSCALE, 1, {90}));
   EXPECT_LE(maxDiff(grey, {90, 90, 90, 255}, 0, 0, 16, 8), 2);
   // libjpeg marks CMYK files as Adobe ones, whose inks are stored inverted:
   // stored (255, 0, 255, 255) is no cyan, full magenta, no yellow, no black.
   Image cmyk = decoded(flatJpeg(JCS_CMYK, 4, {255, 0, 255, 255}));
   EXPECT_LE(maxDiff(cmyk, {255, 0, 255, 255}, 0, 0, 16, 8), 3);
+  Image progressive = decoded(flatJpeg(JCS_RGB, 3, {30, 160, 90}, true));
+  EXPECT_LE(maxDiff(progressive, {30, 160, 90, 255}, 0, 0, 16, 8), 3);
 }

@@ -19,6 +19,7 @@ std::vector<PngCase> pngCases() {
   {
     auto px = samplePixels(7, 5, true);
     v.push_back({"rgba8", {7, 5, PNG_COLOR_TYPE_RGBA, 8, false, {}, {}, -1, straightBytes(px)}, px});
+    v.push_back({"rgba8 with text chunks", {7, 5, PNG_COLOR_TYPE_RGBA, 8, false, {}, {}, -1, straightBytes(px), true}, px});
   }
   {
     auto px = samplePixels(11, 9, true);
@@ -166,7 +167,11 @@ TEST(CodecPng, MaskComesBackWithIdenticalAlpha) {
     for (int x = 0; x < m.w; x++) EXPECT_EQ(m.get(x, y), back->get(x, y).A);
 }
 
-TEST(CodecPng, EmptyImageEncodesToNothing) {
+TEST(CodecPng, EmptyOrInconsistentImageEncodesToNothing) {
   EXPECT_TRUE(codec::encodePng(Image()).empty());
   EXPECT_TRUE(codec::encodeMaskPng(Mask()).empty());
+  Image wrong(4, 4);
+  wrong.h = 5;
+  EXPECT_TRUE(codec::encodePng(wrong).empty());
+  EXPECT_TRUE(codec::encodePngRgb(wrong).empty());
 }

@@ -93,7 +93,8 @@ Result<Palette> readPalette(In b, const Info& f) {
   for (auto& c : pal.c) c = {0, 0, 0, 255};  // indices past the table read as black
   uint64_t count = uint64_t(1) << f.bpp;
   if (f.colorsUsed) count = std::min<uint64_t>(count, f.colorsUsed);
-  if (f.dataOffset > f.paletteOffset) count = std::min<uint64_t>(count, (f.dataOffset - f.paletteOffset) / f.paletteEntry);
+  if (f.dataOffset > f.paletteOffset)
+    count = std::min<uint64_t>(count, (f.dataOffset - f.paletteOffset) / f.paletteEntry);
   if (f.paletteOffset + count * f.paletteEntry > b.size()) return refuse();
   const uint8_t* p = b.data() + f.paletteOffset;
   for (uint64_t i = 0; i < count; i++, p += f.paletteEntry) pal.c[i] = {p[2], p[1], p[0], 255};

@@ -49,7 +49,8 @@ Result<Image> decodeTiff(In b);
 Result<Image> decodeWebp(In b);
 Result<Image> decodePsd(In b);
 
-// Writes w pixels of straight RGBA from premultiplied `src` to `dst`.
+// Writes `pixels` pixels of straight RGBA from premultiplied `src` to `dst`
+// (which may be `src`).
 void unpremultiplyRow(const uint8_t* src, uint8_t* dst, size_t pixels);
 // Clamps colour channels of premultiplied RGBA to their alpha.
 void clampToAlpha(uint8_t* px, size_t pixels);

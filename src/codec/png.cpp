@@ -129,9 +129,10 @@ bool writeAll(Writer& wr, const RowSource& s, PngLevel level, bool flat, ByteVec
   return true;
 }
 
-ByteVec encode(const RowSource& s, PngLevel level) {
+ByteVec encode(const RowSource& s, size_t bytes, PngLevel level) {
   ByteVec out;
-  if (s.w <= 0 || s.h <= 0) return out;
+  // Nothing for empty images or pixel buffers that do not match the size.
+  if (s.w <= 0 || s.h <= 0 || bytes != size_t(s.w) * size_t(s.h) * size_t(s.channels == 2 ? 1 : 4)) return out;
   std::vector<uint8_t> row(size_t(s.w) * size_t(s.channels)), above(row.size());
   // Measured on drawings: three quarters of repeated bytes is where the
   // run-length strategy stops being within about 15% of level 1 in size.
@@ -175,7 +176,7 @@ ByteVec encodePng(const Image& im, PngLevel level) {
                 unpremultiplyRow(m.row(y), row, size_t(m.w));
               },
               &im};
-  return encode(s, level);
+  return encode(s, im.px.size(), level);
 }
 
 ByteVec encodePngRgb(const Image& im) {
@@ -190,7 +191,7 @@ ByteVec encodePngRgb(const Image& im) {
                 }
               },
               &im};
-  return encode(s, PngLevel::fast);
+  return encode(s, im.px.size(), PngLevel::fast);
 }
 
 ByteVec encodeMaskPng(const Mask& m) {
@@ -204,7 +205,7 @@ ByteVec encodeMaskPng(const Mask& m) {
                 }
               },
               &m};
-  return encode(s, PngLevel::fast);
+  return encode(s, m.a.size(), PngLevel::fast);
 }
 
 }  // namespace tarn::codec
