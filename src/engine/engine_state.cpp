@@ -1,6 +1,8 @@
 #include "engine/engine_state.h"
 
-#include <ctime>
+#include <cstdio>
+
+#include "engine/clock.h"
 
 #include "engine/dab.h"
 #include "engine/history_state.h"
@@ -20,9 +22,7 @@ constexpr std::array<RGBA, 20> kFactoryPalette = {{
 }  // namespace
 
 std::string today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  std::tm tm = localNow();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return buf;
