@@ -140,58 +140,79 @@ void eraseRow(uint8_t* px, const uint16_t* m, int n) {
   }
 }
 
-// The common dab: single-pixel blocks, no stencil, no alpha lock, a plain
-// texture. A coverage of 0 leaves a pixel unchanged under both formulas, so
-// each row is computed without branches.
+// Coverage of n single-pixel blocks of row dy2 from column lo: f clamped to
+// 0..1, with 0 where the block is skipped. The first columns are done two at
+// a time with the same operations in the same order as the scalar formula,
+// so the values are identical.
+void rowCoverage(double x, double dy2, double r, bool hard, int lo, int n, double* f) {
+  int i = 0;
+  if (!hard) {
+    const __m128d vr = _mm_set1_pd(0.5 + r), vdy2 = _mm_set1_pd(dy2), one = _mm_set1_pd(1), zero = _mm_setzero_pd();
+    const __m128d vx = _mm_set1_pd(x), half = _mm_set1_pd(0.5), step = _mm_set1_pd(2);
+    __m128d col = _mm_setr_pd(lo, lo + 1);
+    for (; i + 2 <= n; i += 2) {
+      __m128d dx = _mm_sub_pd(_mm_sub_pd(vx, col), half);
+      __m128d v = _mm_sub_pd(vr, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), vdy2)));
+      _mm_storeu_pd(f + i, _mm_min_pd(_mm_max_pd(v, zero), one));
+      col = _mm_add_pd(col, step);
+    }
+  }
+  for (; i < n; i++) {
+    double dx = x - (lo + i) - 0.5;
+    double v = 0.5 + r - std::sqrt(dx * dx + dy2);
+    if (hard) v = v < 0.5 ? 0 : 1;
+    f[i] = v <= 0 ? 0 : (v > 1 ? 1 : v);
+  }
+}
+
+// The columns of row dy2 that a disc of radius r around x can reach (with a
+// pixel of margin), within [e0, e1]; false when none.
+bool rowSpan(double x, double dy2, double r, int e0, int e1, int& lo, int& hi) {
+  double reach = 0.5 + r;
+  if (dy2 >= reach * reach) return false;
+  double half = std::sqrt(reach * reach - dy2) + 1;
+  lo = std::max(e0, int(std::floor(x - 0.5 - half)));
+  hi = std::min(e1, int(std::ceil(x - 0.5 + half)));
+  return hi >= lo;
+}
+
+// The common dab: a plain texture, no stencil, no alpha lock. A coverage of
+// 0 leaves a pixel unchanged under both formulas, so rows need no branches.
 void plainDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double k, int j0, int j1,
               int e0, int e1) {
-  if (e0 < 0) e0 = 0;
-  if (j0 < 0) j0 = 0;
-  if (e1 < e0) return;
+  double f[256];
   uint16_t m[256];
-  const double reach = 0.5 + r;
   for (int j = j0; j <= j1; j++) {
-    double dy = y - j - 0.5, dy2 = dy * dy;
-    if (dy2 >= reach * reach) continue;
-    // Columns beyond the disc (with a pixel of margin) have no coverage.
-    double half = std::sqrt(reach * reach - dy2) + 1;
-    int lo = std::max(e0, int(std::floor(x - 0.5 - half))), hi = std::min(e1, int(std::ceil(x - 0.5 + half)));
-    if (hi < lo) continue;
-    bool any = false;
+    double dy = y - j - 0.5;
+    int lo, hi;
+    if (!rowSpan(x, dy * dy, r, e0, e1, lo, hi)) continue;
     int n = hi - lo + 1;
-    int i = 0;
-    if (!hard) {
-      // Two columns at a time; the same operations in the same order as the
-      // scalar formula, so the coverage is identical.
-      const __m128d vr = _mm_set1_pd(0.5 + r), vdy2 = _mm_set1_pd(dy2), vk = _mm_set1_pd(k);
-      const __m128d v255 = _mm_set1_pd(255), one = _mm_set1_pd(1), zero = _mm_setzero_pd(), step = _mm_set1_pd(2);
-      const __m128d vx = _mm_set1_pd(x), half = _mm_set1_pd(0.5);
-      __m128d col = _mm_setr_pd(lo, lo + 1);
-      __m128i acc = _mm_setzero_si128();
-      for (; i + 2 <= n; i += 2) {
-        __m128d dx = _mm_sub_pd(_mm_sub_pd(vx, col), half);
-        __m128d f = _mm_sub_pd(vr, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), vdy2)));
-        f = _mm_min_pd(_mm_max_pd(f, zero), one);
-        __m128i q = _mm_cvttpd_epi32(_mm_mul_pd(v255, _mm_mul_pd(vk, f)));
-        acc = _mm_or_si128(acc, q);
-        m[i] = uint16_t(_mm_cvtsi128_si32(q));
-        m[i + 1] = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(q, 4)));
-        col = _mm_add_pd(col, step);
-      }
-      any = _mm_cvtsi128_si32(acc) != 0 || _mm_cvtsi128_si32(_mm_srli_si128(acc, 4)) != 0;
-    }
-    for (; i < n; i++) {
-      double dx = x - (lo + i) - 0.5;
-      double f = 0.5 + r - std::sqrt(dx * dx + dy2);
-      if (hard) f = f < 0.5 ? 0 : 1;
-      f = f <= 0 ? 0 : (f > 1 ? 1 : f);
-      m[i] = uint16_t(int(255 * (k * f)));
+    rowCoverage(x, dy * dy, r, hard, lo, n, f);
+    bool any = false;
+    for (int i = 0; i < n; i++) {
+      m[i] = uint16_t(int(255 * (k * f[i])));
       any |= m[i] != 0;
     }
     if (!any) continue;
     uint8_t* px = img.at(lo, j);
     if (s.Erase) eraseRow(px, m, n);
     else inkRow(px, m, n, s.Ink);
+  }
+}
+
+// Single-pixel blocks with a texture, stencil or alpha lock: the coverage
+// by rows, then each covered pixel on its own.
+void texturedDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double v, int j0, int j1,
+                 int e0, int e1) {
+  double f[256];
+  for (int j = j0; j <= j1; j++) {
+    double dy = y - j - 0.5;
+    int lo, hi;
+    if (!rowSpan(x, dy * dy, r, e0, e1, lo, hi)) continue;
+    int n = hi - lo + 1;
+    rowCoverage(x, dy * dy, r, hard, lo, n, f);
+    for (int i = 0; i < n; i++)
+      if (f[i] > 0) classicPixel(img, s, lo + i, j, f[i], r, x, v);
   }
 }
 
@@ -213,10 +234,12 @@ void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
   while (e0 + q <= 0) e0 += q;
   j1 = std::min(j1, img.h - 1);
   e1 = std::min(e1, img.w - 1);
-  double k = plainFactor(s.Brush);
-  if (q == 1 && k > 0 && !s.stencil && !s.Lock && !(s.Erase && s.Brush == 16) && e1 - e0 < 256) {
-    if (s.Erase) k = 1;
-    plainDab(img, s, x, y, r, hard, k, j0, j1, e0, e1);
+  if (q == 1 && e1 - e0 < 256) {
+    double k = plainFactor(s.Brush);
+    if (k > 0 && !s.stencil && !s.Lock && !(s.Erase && s.Brush == 16))
+      plainDab(img, s, x, y, r, hard, s.Erase ? 1 : k, j0, j1, e0, e1);
+    else
+      texturedDab(img, s, x, y, r, hard, v, j0, j1, e0, e1);
     return;
   }
   const double reach = 0.5 + r;
