@@ -1,0 +1,158 @@
+// The platform handler: every command id that no platform-free module took
+// ends here. It holds `modal` while it runs, so that a native dialog's own
+// message loop cannot re-enter the interface.
+#include "ui/native.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/clock.h"
+#include "engine/engine_state.h"
+#include "project/project_file.h"
+#include "ui/app.h"
+#include "ui/clipboard.h"
+#include "ui/host.h"
+#include "ui/studio.h"
+
+namespace tarn {
+
+std::function<void(const std::string&)> windowsAction = command;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDiscard = "¿Descartar los cambios sin guardar?";
+constexpr const char* kHelp =
+    "TARN PAINT   \u2605   0.6\n\nB lápiz   E goma   Tab paneles   Espacio + arrastrar desplaza\n"
+    "Rueda amplía   0 encuadra   P pausa   Ctrl+Z / Y historial\nCtrl+S proyecto   Ctrl+O abrir   Ctrl+G GIF\n\n"
+    "Temblor y aspereza se aplican al siguiente trazo.\n"
+    "Pulsa los cuatro cuadros para revisarlos. El GIF siempre incluye los cuatro.\n"
+    "Arrastra los títulos azules para mover paneles.\nEl fondo y la imagen de referencia permanecen fijos.\n\n"
+    "Haz clic en Tarn para acariciarlo.";
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+
+void showError(const Err& e) { ask(e.msg, kAskError); }
+void beep(int sound) {
+  if (host.beep) host.beep(sound);
+}
+
+// The discard question when the page has unsaved changes; true to go on.
+bool mayDiscard() { return !engine.dirty || ask(kDiscard, kAskYesNo) == kAnswerYes; }
+
+// "open" (ref false) and "base" (ref true); path empty: ask for one.
+void openFile(std::string path, bool ref) {
+  if (!ref && !mayDiscard()) return;
+  if (path.empty()) path = choose(ref ? "base" : "tarn", true);
+  if (path.empty()) return;
+  if (Err e = load(path, ref)) return showError(e);
+  engine.frame = 0;
+  engine.dirty = ref;
+  engine.message = "Archivo abierto";
+  kit.popup.clear();
+  changed();
+}
+
+void saveAs(const std::string& id, const std::string& ext) {
+  std::string path = choose(ext, false);
+  if (path.empty()) return;
+  if (!lower(path).ends_with("." + ext)) {
+    ask("Usa la extensión ." + ext, kAskWarning);
+    return;
+  }
+  if (Err e = save(path, id, engine.frame)) return showError(e);
+  engine.message = "Guardado: " + upper(ext);
+  if (app.sound) beep(kChimeSound);
+  if (id == "tarn") engine.dirty = false;
+}
+
+void chooseColour() {
+  if (!host.chooseColor) return;
+  auto c = host.chooseColor(engine.colors[size_t(engine.ink)]);
+  if (!c) return;
+  c->A = 255;
+  engine.colors[size_t(engine.ink)] = *c;
+  engine.dirty = true;
+  changed();
+}
+
+void paste() {
+  auto im = readWin();
+  if (im) {
+    if (clip.pasteLayer) clip.pasteLayer(*im, "Portapapeles");
+  } else if (clip.localClip) {
+    if (clip.pasteLayer) clip.pasteLayer(*clip.localClip, "Copia");
+  } else {
+    showError(im.error());
+  }
+}
+
+void copyToClipboard() {
+  if (!clip.localClip) return;
+  if (Err e = copyWin(*clip.localClip)) showError(e);
+}
+
+// The book saved into the folder of the current year beside the chosen path.
+void archiveSave() {
+  std::string chosen = choose("tarn", false);
+  if (!lower(chosen).ends_with(".tarn")) return;
+  fs::path picked(chosen);
+  fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    if (!fs::create_directory(folder, ec) && ec) return showError(Err(ec.message()));
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  fs::path target = folder / picked.filename();
+  if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
+  if (Err e = save(target.string(), "tarn", 0)) return showError(e);
+  kit.popup.clear();
+  engine.message = folder.string();
+}
+
+}  // namespace
+
+std::string saveExtension(const std::string& id) {
+  static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
+  for (const char* k : same)
+    if (id == k) return id;
+  if (id == "alpha") return "png";
+  if (id == "single") return "tarn";
+  if (id == "process" || id == "clearGIF" || id == "flip") return "gif";
+  return "";
+}
+
+bool native6(const std::string& id) {
+  if (id == "chime") beep(kChimeSound);
+  else if (id == "paste") paste();
+  else if (id == "clipboard") copyToClipboard();
+  else if (id == "archiveSave") archiveSave();
+  else return false;
+  return true;
+}
+
+void command(const std::string& id) {
+  if (app.modal) return;
+  app.modal = true;
+  if (!native6(id)) {
+    if (id.starts_with("recent:")) openFile(id.substr(7), false);
+    else if (id == "open") openFile("", false);
+    else if (id == "base") openFile("", true);
+    else if (id == "help") ask(kHelp, kAskInfo);
+    else if (id == "rgb") chooseColour();
+    else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
+  }
+  app.modal = false;
+  app.redraw = true;
+  kit.hits.clear();  // a press made while a dialog was open must not hit a stale widget
+}
+
+}  // namespace tarn
