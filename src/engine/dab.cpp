@@ -176,44 +176,46 @@ bool rowSpan(double x, double dy2, double r, int e0, int e1, int& lo, int& hi) {
   return hi >= lo;
 }
 
-// The common dab: a plain texture, no stencil, no alpha lock. A coverage of
-// 0 leaves a pixel unchanged under both formulas, so rows need no branches.
-void plainDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double k, int j0, int j1,
-              int e0, int e1) {
+// Visits the rows of a dab of single-pixel blocks with each row's coverage.
+template <class RowFn>
+void coveredRows(double x, double y, double r, bool hard, int j0, int j1, int e0, int e1, RowFn row) {
   double f[256];
-  uint16_t m[256];
   for (int j = j0; j <= j1; j++) {
     double dy = y - j - 0.5;
     int lo, hi;
     if (!rowSpan(x, dy * dy, r, e0, e1, lo, hi)) continue;
     int n = hi - lo + 1;
     rowCoverage(x, dy * dy, r, hard, lo, n, f);
+    row(j, lo, n, f);
+  }
+}
+
+// The common dab: a plain texture, no stencil, no alpha lock. A coverage of
+// 0 leaves a pixel unchanged under both formulas, so rows need no branches.
+void plainDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double k, int j0, int j1,
+              int e0, int e1) {
+  coveredRows(x, y, r, hard, j0, j1, e0, e1, [&](int j, int lo, int n, const double* f) {
+    uint16_t m[256];
     bool any = false;
     for (int i = 0; i < n; i++) {
       m[i] = uint16_t(int(255 * (k * f[i])));
       any |= m[i] != 0;
     }
-    if (!any) continue;
+    if (!any) return;
     uint8_t* px = img.at(lo, j);
     if (s.Erase) eraseRow(px, m, n);
     else inkRow(px, m, n, s.Ink);
-  }
+  });
 }
 
-// Single-pixel blocks with a texture, stencil or alpha lock: the coverage
-// by rows, then each covered pixel on its own.
+// Single-pixel blocks with a texture, stencil or alpha lock: each covered
+// pixel on its own.
 void texturedDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double v, int j0, int j1,
                  int e0, int e1) {
-  double f[256];
-  for (int j = j0; j <= j1; j++) {
-    double dy = y - j - 0.5;
-    int lo, hi;
-    if (!rowSpan(x, dy * dy, r, e0, e1, lo, hi)) continue;
-    int n = hi - lo + 1;
-    rowCoverage(x, dy * dy, r, hard, lo, n, f);
+  coveredRows(x, y, r, hard, j0, j1, e0, e1, [&](int j, int lo, int n, const double* f) {
     for (int i = 0; i < n; i++)
       if (f[i] > 0) classicPixel(img, s, lo + i, j, f[i], r, x, v);
-  }
+  });
 }
 
 void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
