@@ -1,9 +1,11 @@
 #pragma once
 // The input module's state, owned by the UI thread: what the pointer holds
-// between a press and its release, the keys held, and the hotkey map.
+// between a press and its release, the keys held, the hotkey map and the
+// layer images put aside while the process replay runs.
 #include <map>
 #include <string>
 
+#include "engine/engine_state.h"
 #include "ui/ui_state.h"
 
 namespace tarn {
@@ -13,8 +15,11 @@ struct InputState {
   bool space = false;        // the space bar is held
   Pt panFrom;                // cursor position at the last pan step
   bool calibrating = false;  // the pen calibration pad is pressed
-  bool ctrl = false;         // Ctrl held, from the key messages themselves
-  std::map<std::string, int> keys;  // hotkey command -> letter code 65..90, 0 unbound
+  bool ctrl = false;         // Ctrl held, from the key messages (when the host has no key state)
+  std::map<std::string, int> keys = defaultKeyMap();  // hotkey command -> letter 65..90, 0 unbound
+  std::array<FrameSet, kSlots> replaced{};            // the live layer images during a replay
+
+  static std::map<std::string, int> defaultKeyMap();
 };
 
 extern InputState input;

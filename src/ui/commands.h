@@ -1,0 +1,20 @@
+#pragma once
+// The command chain beyond the shared contract (studio.h declares action
+// and run6): the zoom steps, the process replay's start and end, and the
+// studio dialogs this module draws.
+#include <string>
+
+namespace tarn {
+
+// "plus" (f = 1.25) and "minus" (f = 0.8): the zoom steps about the view centre.
+void zoomBy(double f);
+// "play": starts the process replay with the live layer images put aside.
+void startReplay();
+// Ends the process replay: the live layer images back, "Listo".
+void endReplay();
+
+// Draws the studio dialog named by kit.popup when it is one of this
+// module's ("hotkeys", "manual", "fx2nd"); false for any other popup.
+bool studioDialog();
+
+}  // namespace tarn
