@@ -8,7 +8,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools
 
-.PHONY: deps build test bench run clean
+.PHONY: deps build test bench run clean check-sanitize fuzz fuzz-deps fuzz-seeds
 
 # Installs only what is missing; refreshes the package lists only when an install fails.
 deps:
@@ -35,3 +35,87 @@ run: deps build
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- Hardening ----------------------------------------------------------------
+
+# The whole test suite under the address and undefined-behaviour sanitizers.
+# Leaks are reported (LeakSanitizer is part of ASan on Linux); nothing is
+# suppressed.
+ASAN_BUILD ?= build-asan
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+check-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarn-tests tarn-cli
+	cd $(ASAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets, one per reader, built with clang 19 over GCC 12's
+# libstdc++ (clang 14 lacks the C++23 features the program uses). Each runs
+# FUZZ_SECONDS from its committed seed corpus in fuzz/corpus/<target>; new
+# inputs go to $(FUZZ_BUILD)/corpus/<target>, crashes to $(FUZZ_BUILD)/crashes.
+FUZZ_PACKAGES = clang-19 libclang-rt-19-dev
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS = decode project
+# The largest image the decoders accept is 30,000,000 pixels (120 MB), so a
+# single allocation over 128 MiB, or a process over 2.5 GiB, is a finding.
+FUZZ_FLAGS = -rss_limit_mb=2560 -malloc_limit_mb=128 -timeout=10 -max_len=1048576 -print_final_stats=1
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(FUZZ_PACKAGES)"
+
+$(FUZZ_BUILD)/build.ninja:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_C_COMPILER=clang-19
+
+fuzz: deps fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  echo "== fuzz-$$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/fuzz-$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    2>$(FUZZ_BUILD)/fuzz-$$t.log || { tail -60 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
+	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' $(FUZZ_BUILD)/fuzz-$$t.log; \
+	done
+
+# Rewrites the committed seed corpus.
+fuzz-seeds: deps fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-seeds
+	$(FUZZ_BUILD)/fuzz-seeds fuzz/corpus
+
+# ---- Windows ------------------------------------------------------------------
+
+# tarn.exe and tarn-cli.exe for x86-64 Windows, cross-built with mingw-w64
+# (posix threads) and linked fully static. The libraries come from Debian's
+# source packages, built once into ~/.cache/tarn-mingw (scripts/windows/winlibs.sh).
+WIN_BUILD ?= build-win
+WIN_LIBS ?= build-winlibs
+WIN_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  mingw-w64-x86-64-dev dpkg-dev nasm zip
+WIN_SMOKE_PACKAGES = wine wine64 xvfb xdotool imagemagick x11-utils python3
+# The optional libraries, once the program uses them.
+WIN_OPTIONAL = $(shell grep -qi libzip CMakeLists.txt && echo libzip) $(shell grep -qi pugixml CMakeLists.txt && echo pugixml)
+
+.PHONY: windows windows-package windows-smoke windows-deps
+
+windows-deps: deps
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
+
+windows: windows-deps
+	scripts/windows/winlibs.sh $(abspath $(WIN_LIBS)) $(WIN_OPTIONAL)
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
+	  -DTARN_WINLIBS=$(abspath $(WIN_LIBS)) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# A zip with the program, a short README and the licence of every library and font inside.
+windows-package: windows
+	scripts/windows/package.sh $(WIN_BUILD) $(abspath $(WIN_LIBS))
+
+# The program under Wine: start screen, form, a stroke, undo, a save through
+# the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.
+windows-smoke: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -16,9 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 struct CliRun { int code; std::string out, err; };
 
+// One folder per test process: ctest runs the tests of this file at once.
+std::string scratch() { return fs::temp_directory_path() / ("tarn-cli-test-" + std::to_string(getpid())); }
+
 CliRun cli(const std::string& args) {
   const char* exe = std::getenv("TARN_CLI");
-  std::string dir = fs::temp_directory_path() / "tarn-cli-test";
+  std::string dir = scratch();
   std::string cmd = std::string(exe ? exe : "tarn-cli") + " " + args + " >" + dir + "/out 2>" + dir + "/err";
   int rc = std::system(cmd.c_str());
   auto slurp = [](const std::string& p) { std::ifstream f(p); std::stringstream s; s << f.rdbuf(); return s.str(); };
@@ -32,12 +36,13 @@ ByteVec bytesOf(const std::string& p) {
 }  // namespace
 
 struct CliTest : EngineTest {
-  std::string dir = fs::temp_directory_path() / "tarn-cli-test";
+  std::string dir = scratch();
   void SetUp() override {
     EngineTest::SetUp();
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
+  void TearDown() override { fs::remove_all(dir); }
   std::string path(const char* name) { return dir + "/" + name; }
 };
 

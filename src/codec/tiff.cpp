@@ -81,8 +81,10 @@ TIFF* open(Source* src) {
   if (!opts) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
-  // Bounds libtiff's own buffers (strips, tiles, tables) on hostile files.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(512) << 20);
+  // Bounds libtiff's own buffers (strips, tiles, tables) on hostile files: a
+  // one-strip file of the largest size at 16 bits a sample fits (229 MiB),
+  // so a decode never takes more than the picture plus 256 MiB.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(256) << 20);
   TIFF* t = TIFFClientOpenExt("memory", "r", src, readBytes, writeNothing, seekTo, closeNothing, sizeOf, mapAll,
                               unmapNothing, opts);
   TIFFOpenOptionsFree(opts);

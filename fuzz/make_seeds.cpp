@@ -1,0 +1,203 @@
+// Writes the seed corpus of the fuzz targets: small valid files of every
+// kind each reader takes, from the program's own encoders (PNG, JPEG, the
+// project writer) and, for the formats the program only reads, from the
+// test fixtures' writers over the system libraries.
+//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*
+#include <cstdio>  // jpeglib.h needs FILE
+#include <filesystem>
+#include <jpeglib.h>
+#include <fstream>
+
+#include "codec_fixtures.h"
+#include "project_fixture.h"
+#include "project/project_file.h"
+
+using namespace tarn;
+using namespace codec_fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+
+void put(const char* target, const std::string& name, const ByteVec& b) {
+  fs::create_directories(root / target);
+  std::ofstream(root / target / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+ByteVec bytesOf(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+
+ByteVec jpegOf(J_COLOR_SPACE space, int components, bool progressive) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = 9;
+  c.image_height = 7;
+  c.input_components = components;
+  c.in_color_space = space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(9 * components));
+  while (c.next_scanline < 7) {
+    for (size_t i = 0; i < row.size(); i++) row[i] = uint8_t(i * 29 + c.next_scanline * 41);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  ByteVec out(buf, buf + size);
+  free(buf);
+  return out;
+}
+
+void imageSeeds() {
+  auto px = samplePixels(7, 5, true), opaque = samplePixels(7, 5, false);
+  Image im = premultiplied(7, 5, px);
+  const RGBA K{0, 0, 0, 255}, R{255, 0, 0, 255}, G{0, 255, 0, 255};
+  put("decode", "rgba.png", codec::encodePng(im));
+  put("decode", "rgba-standard.png", codec::encodePng(im, codec::PngLevel::standard));
+  put("decode", "rgb.png", codec::encodePngRgb(im));
+  Mask m(6, 4);
+  for (size_t i = 0; i < m.a.size(); i++) m.a[i] = uint8_t(i * 11);
+  put("decode", "mask.png", codec::encodeMaskPng(m));
+  put("decode", "palette-trns.png",
+      writePng({4, 2, PNG_COLOR_TYPE_PALETTE, 4, false, {{1, 2, 3}, {4, 5, 6}}, {0}, -1, {0x01, 0x10, 0x11, 0x00}}));
+  put("decode", "interlaced.png", writePng({7, 5, PNG_COLOR_TYPE_RGBA, 8, true, {}, {}, -1, straightBytes(px)}));
+  put("decode", "grey16-text.png",
+      writePng({2, 2, PNG_COLOR_TYPE_GRAY, 16, false, {}, {}, 7, {0, 7, 1, 0, 2, 0, 255, 255}, true}));
+  put("decode", "grey1.png", writePng({9, 2, PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, -1, {0xa5, 0x80, 0x5a, 0x00}}));
+
+  put("decode", "baseline.jpg", codec::encodeJpeg(im, 80));
+  put("decode", "grey.jpg", jpegOf(JCS_GRAYSCALE, 1, false));
+  put("decode", "cmyk.jpg", jpegOf(JCS_CMYK, 4, false));
+  put("decode", "progressive.jpg", jpegOf(JCS_RGB, 3, true));
+
+  put("decode", "frame.gif", writeGif(6, 5, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                                      {{1, 1, 4, 3, false, 1, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1}}}));
+  put("decode", "interlaced.gif",
+      writeGif(3, 9, {{0, 0, 0}, {9, 9, 9}}, {{0, 0, 3, 9, true, -1, std::vector<uint8_t>(27, 1)}}));
+
+  ByteVec rgb, pal8, bgra, rgb16;
+  for (int y = 4; y >= 0; y--) {  // BMP rows bottom first, padded
+    for (int x = 0; x < 7; x++) {
+      RGBA c = opaque[size_t(y) * 7 + size_t(x)], a = px[size_t(y) * 7 + size_t(x)];
+      rgb.insert(rgb.end(), {c.B, c.G, c.R});
+      bgra.insert(bgra.end(), {a.B, a.G, a.R, a.A});
+      pal8.push_back(uint8_t((x + y) % 3));
+      rgb16.insert(rgb16.end(), {uint8_t(x * 30), uint8_t(y * 20)});
+    }
+    for (ByteVec* v : {&rgb, &pal8, &rgb16})
+      while (v->size() % 4) v->push_back(0);
+  }
+  put("decode", "24.bmp", writeBmp({40, 7, 5, 24, 0, {}, {}, rgb}));
+  put("decode", "8-topdown-v5.bmp", writeBmp({124, 7, -5, 8, 0, {}, {K, R, G}, pal8}));
+  put("decode", "32-bitfields.bmp", writeBmp({56, 7, 5, 32, 3, {0xff0000, 0xff00, 0xff, 0xff000000}, {}, bgra}));
+  put("decode", "16-555.bmp", writeBmp({40, 7, 5, 16, 0, {}, {}, rgb16}));
+  put("decode", "core-8.bmp", writeBmp({12, 7, 5, 8, 0, {}, {K, R, G}, pal8}));
+  put("decode", "rle8.bmp",
+      writeBmp({40, 6, 4, 8, 1, {}, {K, R, G}, {3, 1, 0, 3, 2, 1, 2, 0, 0, 0, 0, 2, 2, 1, 2, 1, 0, 0, 8, 2, 0, 1}}));
+  put("decode", "rle4.bmp", writeBmp({40, 6, 2, 4, 2, {}, {K, R, G}, {5, 0x12, 0, 0, 0, 5, 0x21, 0x02, 0x10, 0, 1, 0x20, 0, 1}}));
+
+  put("decode", "rgba.tif", writeTiff({7, 5, 4, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, EXTRASAMPLE_UNASSALPHA, false, {}, straightBytes(px)}));
+  put("decode", "lzw-be.tif",
+      writeTiff({7, 5, 4, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW, EXTRASAMPLE_UNASSALPHA, false, {}, straightBytes(px), true}));
+  put("decode", "planar.tif", writeTiff({7, 5, 4, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, EXTRASAMPLE_ASSOCALPHA, true, {}, straightBytes(px)}));
+  std::vector<uint16_t> map(3 * 16);
+  for (size_t i = 0; i < map.size(); i++) map[i] = uint16_t(i * 4000);
+  put("decode", "palette4.tif", writeTiff({4, 2, 1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, -1, false, map, {0x01, 0x23, 0x45, 0x67}}));
+  put("decode", "grey.tif", writeTiff({3, 2, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_DEFLATE, -1, false, {}, {0, 50, 100, 150, 200, 250}}));
+
+  put("decode", "lossless.webp", writeWebpLossless(7, 5, px));
+  ByteVec sb = straightBytes(px);
+  uint8_t* lossy = nullptr;
+  size_t n = WebPEncodeRGBA(sb.data(), 7, 5, 28, 75, &lossy);
+  put("decode", "lossy-alpha.webp", ByteVec(lossy, lossy + n));
+  WebPFree(lossy);
+
+  put("decode", "raw.psd", writePsd({7, 5, 4, 8, 3, 0, {}, ByteVec(6, 1), ByteVec(3, 2), psdPlanes(px, 4)}));
+  put("decode", "packbits.psd", writePsd({4, 2, 3, 8, 3, 1, {}, {}, {}, {0, 4, 0, 5, 0, 2, 0, 4, 0, 4, 0, 3, 0xfe, 10, 0, 20, 3, 1, 2,
+                                                                         3, 4, 0xfd, 7, 0xff, 0, 0xff, 9, 0, 5, 0xfe, 6, 0x80, 0xfd, 8}}));
+  put("decode", "grey16.psd", writePsd({2, 2, 1, 16, 1, 0, {}, {}, {}, {1, 0, 2, 0, 3, 0, 4, 0}}));
+}
+
+// A page of w x h with one stroke of each kind whose images are real PNGs.
+Doc richPage(int w, int h) {
+  Doc d = projtest::page(w, h);
+  Image layer(w, h);
+  layer.set(1, 1, {200, 0, 0, 255});
+  Bytes raster(codec::encodePng(layer));
+  Mask m(w, h);
+  m.at(2, 2) = 255;
+  Bytes mask(codec::encodeMaskPng(m));
+  d.Mask[1] = mask;
+  d.Place[2] = {3, -2, 120};
+  d.Mix[1] = 4;
+  d.Opacity[0] = 60;
+  d.Base = Bytes(codec::encodeJpeg(layer, 70));
+
+  Stroke pen = projtest::penStroke(0, {{1.5, 2, 0.5}, {10, 12, 1}, {w - 1.0, 3, 0.25}});
+  pen.Nib = projtest::goodNib();
+  pen.Restrict = mask;
+  pen.Wiggle = 2;
+  Stroke fill;
+  fill.Runs = Slice<tarn::Run>({{0, 0, w}, {3, h - 1, 4}});
+  fill.Ink = {9, 9, 9, 128};
+  fill.Layer = 1;
+  fill.Size = 4;
+  Stroke image;
+  image.Raster = raster;
+  image.Layer = 2;
+  image.Size = 1;
+  Stroke frames;
+  frames.Raster = raster;
+  frames.Variants = Slice<Bytes>({raster, Bytes(), raster});
+  frames.Layer = 0;
+  frames.Size = 1;
+  Stroke text;
+  text.Caption = "Hola";
+  text.Pt = 12;
+  text.Raster = raster;
+  text.Layer = 1;
+  text.Size = 1;
+  d.Strokes = Slice<Stroke>({pen, fill, image, frames, text});
+  return d;
+}
+
+void projectSeeds() {
+  Doc rich = richPage(16, 16);
+  put("project", "page.tarn", encodeDoc(rich));
+  Book b;
+  b.Pages = Slice<Doc>({projtest::page(16, 16), rich});
+  b.Index = 1;
+  b.Notebook = true;
+  b.Name = "Cuaderno";
+  b.Back = projtest::png(4, 4);
+  b.Binding = 2;
+  put("project", "book.tarn", encodeBookRecord(b));
+  // Short hand-written forms: missing keys are zero, keys match in any case.
+  put("project", "minimal.tarn", bytesOf(R"({"W":16,"H":16,"Delay":2,"Count":1})" "\n"));
+  put("project", "legacy-lower.tarn",
+      bytesOf(R"({"w":20,"h":18,"delay":14,"count":0,"strokes":[{"layer":1,"size":3,"points":[{"x":1,"y":2,"v":0.5}]}]})"));
+  put("project", "book-short.tarn",
+      bytesOf(R"({"Pages":[{"W":16,"H":16,"Delay":5,"Count":2,"Order":[1,0,7,7],"Strokes":[{"Layer":1,"Size":1,)"
+              R"("Runs":[{"X":0,"Y":3,"End":9}]}]},{"W":32,"H":16,"Delay":5,"Count":1,"Base":null}],"Index":1,"Name":"x"})"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz-seeds DIR\n");
+    return 2;
+  }
+  root = argv[1];
+  imageSeeds();
+  projectSeeds();
+  return 0;
+}

@@ -1,0 +1,272 @@
+// Memory bounds of the readers. A hostile header may claim any size within
+// the image limits and then hold no data, or data that tricks a library into
+// buffers of its own. Each case runs in a forked child, which reports the
+// peak growth of its address space (VmPeak, the measure RLIMIT_AS enforces),
+// so memory that is reserved but never touched counts too.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "codec_fixtures.h"
+
+using namespace tarn;
+using namespace codec_fixtures;
+
+namespace {
+
+constexpr int64_t kMiB = 1 << 20;
+
+int64_t statusBytes(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string k;
+  int64_t kb = -1;
+  while (f >> k) {
+    if (k == key) {
+      f >> kb;
+      return kb * 1024;
+    }
+    f.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+// The peak growth of the address space while `work` runs in a child.
+int64_t peakGrowth(const std::function<void()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    int64_t before = statusBytes("VmPeak:");
+    work();
+    int64_t growth = statusBytes("VmPeak:") - before;
+    ssize_t k = write(fds[1], &growth, sizeof growth);
+    _exit(k == sizeof growth ? 0 : 3);
+  }
+  close(fds[1]);
+  int64_t growth = -1;
+  if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Hostile files: real headers of a large image over almost no data ----
+
+constexpr uint32_t kW = 10000, kH = 3000;  // exactly the pixel limit
+
+void putChunk(ByteVec& b, const char* type, const ByteVec& data) {
+  putBE(b, data.size(), 4);
+  size_t at = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  putBE(b, crc32(0, b.data() + at, uInt(data.size() + 4)), 4);
+}
+
+ByteVec zlibOf(const ByteVec& raw) {
+  uLongf n = compressBound(uLong(raw.size()));
+  ByteVec out(n);
+  compress(out.data(), &n, raw.data(), uLong(raw.size()));
+  out.resize(n);
+  return out;
+}
+
+ByteVec hostilePng(int depth, int type, bool interlaced) {
+  ByteVec b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, ihdr;
+  putBE(ihdr, kW, 4);
+  putBE(ihdr, kH, 4);
+  ihdr.insert(ihdr.end(), {uint8_t(depth), uint8_t(type), 0, 0, uint8_t(interlaced)});
+  putChunk(b, "IHDR", ihdr);
+  putChunk(b, "IDAT", zlibOf(ByteVec(4096, 0)));
+  putChunk(b, "IEND", {});
+  return b;
+}
+
+// A real JPEG of 16 x 16 whose frame header then claims kW x kH.
+ByteVec hostileJpeg(J_COLOR_SPACE space, int components, bool progressive) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = c.image_height = 16;
+  c.input_components = components;
+  c.in_color_space = space;
+  jpeg_set_defaults(&c);
+  for (int i = 0; i < c.num_components; i++) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(16 * components), 99);
+  while (c.next_scanline < 16) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  ByteVec b(buf, buf + size);
+  free(buf);
+  for (size_t i = 2; i + 9 < b.size(); i++)
+    if (b[i] == 0xff && (b[i + 1] == 0xc0 || b[i + 1] == 0xc2)) {
+      b[i + 5] = uint8_t(kH >> 8), b[i + 6] = uint8_t(kH);
+      b[i + 7] = uint8_t(kW >> 8), b[i + 8] = uint8_t(kW);
+      break;
+    }
+  return b;
+}
+
+ByteVec hostileGif() {
+  ByteVec b = writeGif(2, 2, {{0, 0, 0}, {9, 9, 9}}, {{0, 0, 2, 2, false, -1, {0, 1, 1, 0}}});
+  b[6] = uint8_t(kW), b[7] = uint8_t(kW >> 8), b[8] = uint8_t(kH), b[9] = uint8_t(kH >> 8);
+  size_t frame = 13 + 6;
+  b[frame + 5] = uint8_t(kW), b[frame + 6] = uint8_t(kW >> 8), b[frame + 7] = uint8_t(kH), b[frame + 8] = uint8_t(kH >> 8);
+  return b;
+}
+
+uint32_t le32(const ByteVec& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// A TIFF directory by hand: one strip (or tile) of `rows` rows of `spp`
+// samples of `bps` bits (or one a plane), deflate-compressed, over the same
+// 100 bytes of data.
+ByteVec hostileTiff(int spp, int bps, uint32_t rows, bool tiled, bool planar = false, int photometric = 2) {
+  struct Entry {
+    uint32_t tag, type, count;
+    std::vector<uint32_t> values;
+  };
+  ByteVec data = zlibOf(ByteVec(100000, 0));
+  data.resize(100);
+  std::vector<uint32_t> bits(static_cast<size_t>(spp), static_cast<uint32_t>(bps));
+  std::vector<uint32_t> extra(static_cast<size_t>(std::max(0, spp - 3)), 2);
+  std::vector<Entry> e = {{256, 4, 1, {kW}}, {257, 4, 1, {kH}}, {258, 3, uint32_t(spp), bits}, {259, 3, 1, {8}},
+                          {262, 3, 1, {uint32_t(photometric)}}};
+  uint32_t strips = planar ? uint32_t(spp) : 1;
+  if (!tiled) e.push_back({273, 4, strips, std::vector<uint32_t>(strips, 0)});
+  e.push_back({277, 3, 1, {uint32_t(spp)}});
+  if (!tiled) e.push_back({278, 4, 1, {rows}}), e.push_back({279, 4, strips, std::vector<uint32_t>(strips, uint32_t(data.size()))});
+  if (planar) e.push_back({284, 3, 1, {2}});
+  if (tiled)
+    e.insert(e.end(), {{322, 4, 1, {kW}}, {323, 4, 1, {((rows + 15) / 16) * 16}}, {324, 4, 1, {0}}, {325, 4, 1, {uint32_t(data.size())}}});
+  if (!extra.empty()) e.push_back({338, 3, uint32_t(extra.size()), extra});
+  // Layout: header, directory, out-of-line arrays, strip data.
+  uint32_t dirSize = 2 + 12 * uint32_t(e.size()) + 4, arrays = 8 + dirSize, at = arrays;
+  ByteVec tail;
+  ByteVec b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  putLE(b, e.size(), 2);
+  for (auto& x : e) {
+    size_t width = x.type == 3 ? 2 : 4;
+    putLE(b, x.tag, 2);
+    putLE(b, x.type, 2);
+    putLE(b, x.count, 4);
+    if (x.count * width <= 4) {
+      ByteVec v;
+      for (uint32_t y : x.values) putLE(v, y, int(width));
+      v.resize(4, 0);
+      b.insert(b.end(), v.begin(), v.end());
+    } else {
+      putLE(b, at + tail.size(), 4);
+      for (uint32_t y : x.values) putLE(tail, y, int(width));
+    }
+  }
+  putLE(b, 0, 4);
+  b.insert(b.end(), tail.begin(), tail.end());
+  uint32_t dataAt = uint32_t(b.size());
+  b.insert(b.end(), data.begin(), data.end());
+  // Point the strip or tile offsets at the data, in the entry or its array.
+  for (size_t i = 10; i + 12 <= 8 + dirSize; i += 12) {
+    uint16_t tag = uint16_t(b[i] | b[i + 1] << 8);
+    if (tag != 273 && tag != 324) continue;
+    uint32_t count = le32(b, i + 4), at = count == 1 ? uint32_t(i + 8) : le32(b, i + 8);
+    for (uint32_t k = 0; k < count; k++)
+      for (int j = 0; j < 4; j++) b[at + 4 * k + j] = uint8_t(dataAt >> (8 * j));
+  }
+  return b;
+}
+
+ByteVec hostileWebpLossless() {
+  uint32_t bits = (kW - 1) | (kH - 1) << 14;
+  ByteVec b = {'R', 'I', 'F', 'F'};
+  putLE(b, 4 + 8 + 64, 4);
+  b.insert(b.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'});
+  putLE(b, 64, 4);
+  b.push_back(0x2f);
+  putLE(b, bits, 4);
+  b.resize(b.size() + 59, 0);
+  return b;
+}
+
+ByteVec hostileBmpRle() {
+  return writeBmp({40, int(kW), int(kH), 8, 1, {}, {{1, 2, 3, 255}}, {2, 0, 0, 0}});
+}
+
+ByteVec hostilePsd() {
+  ByteVec counts;
+  for (uint32_t r = 0; r < 4 * kH; r++) putBE(counts, 0, 2);
+  return writePsd({int(kW), int(kH), 4, 16, 3, 1, {}, {}, {}, counts});
+}
+
+struct Hostile {
+  const char* name;
+  ByteVec file;
+};
+
+std::vector<Hostile> hostileFiles() {
+  return {
+      {"png rgba", hostilePng(8, 6, false)},
+      {"png 16-bit interlaced", hostilePng(16, 6, true)},
+      {"png palette", hostilePng(8, 3, false)},
+      {"jpeg baseline", hostileJpeg(JCS_RGB, 3, false)},
+      {"jpeg progressive 4:4:4", hostileJpeg(JCS_RGB, 3, true)},
+      {"jpeg progressive cmyk", hostileJpeg(JCS_CMYK, 4, true)},
+      {"gif", hostileGif()},
+      {"bmp rle8", hostileBmpRle()},
+      {"tiff one strip 4 x 8 bits", hostileTiff(4, 8, kH, false)},
+      {"tiff one strip 4 x 16 bits", hostileTiff(4, 16, kH, false)},
+      {"tiff one strip 8 x 16 bits", hostileTiff(8, 16, kH, false)},
+      {"tiff one tile 8 x 16 bits", hostileTiff(8, 16, kH, true)},
+      {"tiff planes 4 x 16 bits", hostileTiff(4, 16, kH, false, true)},
+      {"tiff grey one strip", hostileTiff(1, 8, kH, false, false, 1)},
+      {"webp lossless", hostileWebpLossless()},
+      {"psd 16-bit packbits", hostilePsd()},
+  };
+}
+
+}  // namespace
+
+// The largest picture the limits allow is 114.4 MiB; a decode may take that
+// picture plus at most 256 MiB of working memory (a progressive CMYK JPEG's
+// coefficients, a TIFF strip of 16-bit samples), whatever its header claims.
+constexpr int64_t kWorking = 256 * kMiB, kTables = 4 * kMiB;
+
+TEST(HardeningMemory, NoHostileHeaderTakesMoreThanThePictureAndItsWorkingMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address sanitizer reserves address space of its own";
+#endif
+  const int64_t picture = int64_t(kW) * kH * 4;
+  for (auto& h : hostileFiles()) {
+    SCOPED_TRACE(h.name);
+    ASSERT_TRUE(codec::probe(h.file));  // the header is within the limits
+    int64_t growth = peakGrowth([&] { (void)codec::decode(h.file); });
+    ASSERT_GE(growth, 0);
+    EXPECT_LE(growth, picture + kWorking + kTables) << double(growth) / kMiB << " MiB";
+  }
+  // The measure sees memory that is reserved and never touched: a run-length
+  // BMP takes its whole picture however little it holds.
+  EXPECT_GE(peakGrowth([] { (void)codec::decode(hostileBmpRle()); }), picture);
+}
