@@ -1,0 +1,27 @@
+# The Windows build: tarn.exe (the window program) beside tarn-cli.exe, both
+# linked fully static against the libraries of scripts/windows/winlibs.sh.
+# Included by CMakeLists.txt when cross-compiling with cmake/mingw-toolchain.cmake.
+
+# Static archives carry none of their own dependencies: libtiff needs the
+# JPEG and zlib archives after it on the link line.
+set_property(TARGET TIFF::TIFF APPEND PROPERTY INTERFACE_LINK_LIBRARIES JPEG::JPEG ZLIB::ZLIB)
+
+# Wide-character Win32 calls, the pointer (pen) API of Windows 8 and later.
+target_compile_definitions(tarn_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+  _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+
+set(TARN_VERSION_MAJOR 0)
+set(TARN_VERSION_MINOR 6)
+set(TARN_VERSION_PATCH 0)
+set(TARN_WIN_DIR ${CMAKE_SOURCE_DIR}/src/platform/windows)
+file(GLOB TARN_WIN_SOURCES CONFIGURE_DEPENDS ${TARN_WIN_DIR}/*.cpp)
+add_executable(tarn WIN32 ${TARN_WIN_SOURCES} ${TARN_WIN_DIR}/tarn.rc)
+target_link_libraries(tarn PRIVATE tarn_core user32 gdi32 comdlg32 shell32 ole32 uuid)
+# The icon and manifest are pulled in by the resource compiler.
+set_source_files_properties(${TARN_WIN_DIR}/tarn.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/assets/windows/tarn.ico;${TARN_WIN_DIR}/tarn.manifest")
+target_include_directories(tarn PRIVATE ${CMAKE_SOURCE_DIR}/assets/windows)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets/windows -I${TARN_WIN_DIR}")
+target_compile_definitions(tarn PRIVATE
+  TARN_VERSION_MAJOR=${TARN_VERSION_MAJOR} TARN_VERSION_MINOR=${TARN_VERSION_MINOR}
+  TARN_VERSION_PATCH=${TARN_VERSION_PATCH})

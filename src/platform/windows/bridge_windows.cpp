@@ -1,0 +1,206 @@
+// The window procedure: each window message becomes one call of the
+// platform-free event layer (ui/app.h), and WM_PAINT copies the frame it
+// draws to the window.
+#include "platform/windows/bridge_windows.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+#include "project/wide_path.h"
+#include "ui/app.h"
+#include "ui/blit.h"
+#include "ui/drops.h"
+#include "ui/ui_state.h"
+
+namespace tarn::win {
+
+HWND hwnd = nullptr;
+
+namespace {
+
+// Longest dropped path read, in UTF-16 units with the terminator.
+constexpr UINT kDropPathUnits = 32768;
+
+struct Bridge {
+  std::vector<uint8_t> bitmap;  // the last frame as 32-bit BGRX, reused while the size stays
+  int bw = 0, bh = 0;           // its size
+  wchar_t highSurrogate = 0;    // first half of a character typed as two WM_CHAR messages
+};
+Bridge bridge;
+
+using GetPointerPenInfoFn = BOOL(WINAPI*)(UINT32, POINTER_PEN_INFO*);
+
+// Looked up at run time: systems (and Wine versions) without the pointer
+// API still run the program, with the mouse path alone.
+GetPointerPenInfoFn penInfoCall() {
+  static GetPointerPenInfoFn fn = reinterpret_cast<GetPointerPenInfoFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetPointerPenInfo")));
+  return fn;
+}
+
+void display(HWND w) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  if (kit.sw > 0 && kit.sh > 0) {
+    // While a native dialog runs the interface is not laid out again from
+    // inside its message loop; the window shows the last frame.
+    if (!app.modal) {
+      appPaint();
+      screenToBgrx(kit.screen, bridge.bitmap);
+      bridge.bw = kit.screen.w, bridge.bh = kit.screen.h;
+    }
+    if (bridge.bw > 0 && bridge.bh > 0) {
+      BITMAPINFO bi{};
+      bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      bi.bmiHeader.biWidth = bridge.bw;
+      bi.bmiHeader.biHeight = -bridge.bh;  // rows top-down
+      bi.bmiHeader.biPlanes = 1;
+      bi.bmiHeader.biBitCount = 32;
+      bi.bmiHeader.biCompression = BI_RGB;
+      StretchDIBits(dc, 0, 0, bridge.bw, bridge.bh, 0, 0, bridge.bw, bridge.bh, bridge.bitmap.data(), &bi,
+                    DIB_RGB_COLORS, SRCCOPY);
+    }
+  }
+  EndPaint(w, &ps);
+}
+
+// The pen path; false when the message is to go to DefWindowProcW (not a
+// pen, or a dialog is open).
+bool pen(PenEvent e, WPARAM wp) {
+  GetPointerPenInfoFn info = penInfoCall();
+  POINTER_PEN_INFO pi{};
+  if (!info || !info(GET_POINTERID_WPARAM(wp), &pi)) return false;
+  POINT p = pi.pointerInfo.ptPixelLocation;
+  ScreenToClient(hwnd, &p);
+  PenRecord r;
+  r.id = int32_t(GET_POINTERID_WPARAM(wp));
+  r.canceled = (pi.pointerInfo.pointerFlags & POINTER_FLAG_CANCELED) != 0;
+  r.x = p.x, r.y = p.y;
+  r.hasPressure = (pi.penMask & PEN_MASK_PRESSURE) != 0;
+  r.pressure = double(pi.pressure) / 1024.0;  // whatever range the device has
+  r.tiltX = (pi.penMask & PEN_MASK_TILT_X) ? pi.tiltX : 0;
+  r.tiltY = (pi.penMask & PEN_MASK_TILT_Y) ? pi.tiltY : 0;
+  return penInput(e, r);
+}
+
+// The dropped paths (at most the first 12), then the shared drop handling.
+void dropped(HDROP drop) {
+  std::vector<std::string> paths;
+  if (!app.modal) {
+    UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<wchar_t> buf(kDropPathUnits);
+    for (UINT i = 0; i < n && i < kMaxDrops; i++) {
+      UINT len = DragQueryFileW(drop, i, buf.data(), kDropPathUnits);
+      if (len == 0 || len >= kDropPathUnits) continue;  // unreadable, or cut short
+      paths.push_back(narrow(std::wstring_view(buf.data(), len)));
+    }
+  }
+  DragFinish(drop);
+  if (!paths.empty()) dropFiles(paths);
+}
+
+// A typed character; the two halves of a character beyond U+FFFF arrive as
+// two messages.
+void typed(WPARAM wp) {
+  wchar_t c = wchar_t(wp);
+  if (c >= 0xD800 && c < 0xDC00) {
+    bridge.highSurrogate = c;
+    return;
+  }
+  uint32_t cp = c;
+  if (c >= 0xDC00 && c < 0xE000) {
+    if (!bridge.highSurrogate) return;  // a lone second half
+    cp = 0x10000 + ((uint32_t(bridge.highSurrogate) - 0xD800) << 10) + (uint32_t(c) - 0xDC00);
+  }
+  bridge.highSurrogate = 0;
+  appChar(cp);
+}
+
+}  // namespace
+
+LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED) appSize(LOWORD(lp), HIWORD(lp));
+      return 0;
+    case WM_PAINT:
+      display(w);
+      return 0;
+    case WM_CLOSE:
+      // Never the default close: the questions decide, and a second request
+      // while one is being asked (or a dialog is open) is ignored.
+      if (!app.modal && appClose()) DestroyWindow(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // every frame paints the whole client area
+    case WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+      mm->ptMinTrackSize = {kMinWidth, kMinHeight};
+      return 0;
+    }
+    case WM_TIMER:
+      if (wp == kTimerId && appTick()) InvalidateRect(w, nullptr, FALSE);
+      return 0;
+    case WM_DROPFILES:
+      dropped(reinterpret_cast<HDROP>(wp));  // finished even while a dialog is open
+      return 0;
+  }
+  if (app.modal) return DefWindowProcW(w, msg, wp, lp);
+  switch (msg) {
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+    case WM_POINTERCAPTURECHANGED:
+      appLoseFocus();
+      return 0;
+    case WM_KEYDOWN:
+      appKeyDown(int(wp));
+      return 0;
+    case WM_KEYUP:
+      appKeyUp(int(wp));
+      return 0;
+    case WM_CHAR:
+      typed(wp);
+      return 0;
+    case WM_LBUTTONDOWN:
+      mouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_MOUSEMOVE:
+      mouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_LBUTTONUP:
+      mouseUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_MOUSEWHEEL:
+      wheel(GET_WHEEL_DELTA_WPARAM(wp));
+      return 0;
+    case WM_POINTERDOWN:
+      return pen(PenEvent::down, wp) ? 0 : DefWindowProcW(w, msg, wp, lp);
+    case WM_POINTERUPDATE:
+      return pen(PenEvent::update, wp) ? 0 : DefWindowProcW(w, msg, wp, lp);
+    case WM_POINTERUP:
+      return pen(PenEvent::up, wp) ? 0 : DefWindowProcW(w, msg, wp, lp);
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+int createWindow(HINSTANCE instance) {
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassW(&wc)) return 1;
+  hwnd = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, kOuterWidth, kOuterHeight,
+                         nullptr, nullptr, instance, nullptr);
+  return hwnd ? 0 : 2;
+}
+
+}  // namespace tarn::win

@@ -1,0 +1,30 @@
+#pragma once
+// The Win32 bridge: the one window, its procedure and the native services
+// the platform-free program asks the host for. UI thread only.
+#include <windows.h>
+
+#include <string>
+
+namespace tarn::win {
+
+inline constexpr const wchar_t* kClassName = L"TarnPaint04";
+inline constexpr const wchar_t* kTitle = L"Tarn Paint  0.6    -    Quill Harbor";
+inline constexpr const wchar_t* kCaption = L"Tarn Paint  /  Quill Harbor";
+inline constexpr UINT_PTR kTimerId = 1;
+// Outer size of the new window; the client size follows from it.
+inline constexpr int kOuterWidth = 1160, kOuterHeight = 780;
+
+extern HWND hwnd;
+
+// The window procedure of "TarnPaint04".
+LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// Fills tarn::host with the Win32 dialogs, clipboard, sound, capture, key
+// state and the user's local application data folder.
+void installHost();
+
+// Registers the class and creates the window (not shown yet): 0 on
+// success, else the process's exit code (1 class, 2 window).
+int createWindow(HINSTANCE instance);
+
+}  // namespace tarn::win

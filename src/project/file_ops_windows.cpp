@@ -1,0 +1,89 @@
+// The file calls on Windows: UTF-8 paths through the wide API, a replacing
+// rename written through to the disk, and a flush of the file's buffers.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+
+#include "project/file_ops.h"
+#include "project/wide_path.h"
+
+namespace tarn {
+
+namespace {
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr size_t kChunk = size_t(1) << 30;
+
+Err lastErr() { return Err(winError(GetLastError())); }
+HANDLE handleOf(FileHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+Err createNew(const std::string& path, FileHandle* h, bool* exists) {
+  *exists = false;
+  HANDLE f = CreateFileW(winPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
+    return Err(winError(e));
+  }
+  *h = reinterpret_cast<FileHandle>(f);
+  return {};
+}
+
+Err writeAll(FileHandle h, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    DWORD done = 0;
+    if (!WriteFile(handleOf(h), p, DWORD(std::min(n, kChunk)), &done, nullptr)) return lastErr();
+    if (done == 0) return Err(winError(ERROR_WRITE_FAULT));
+    p += done;
+    n -= done;
+  }
+  return {};
+}
+
+Err flush(FileHandle h) { return FlushFileBuffers(handleOf(h)) ? Err() : lastErr(); }
+
+Err closeFile(FileHandle h) { return CloseHandle(handleOf(h)) ? Err() : lastErr(); }
+
+Err renameFile(const std::string& from, const std::string& to) {
+  if (MoveFileExW(winPath(from).c_str(), winPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  return lastErr();
+}
+
+void removeFile(const std::string& path) { DeleteFileW(winPath(path).c_str()); }
+
+Err openRead(const std::string& path, FileHandle* h) {
+  HANDLE f = CreateFileW(winPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return lastErr();
+  *h = reinterpret_cast<FileHandle>(f);
+  return {};
+}
+
+Err readSome(FileHandle h, uint8_t* p, size_t n, size_t* got) {
+  DWORD done = 0;
+  if (!ReadFile(handleOf(h), p, DWORD(std::min(n, kChunk)), &done, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE) done = 0;  // the writing end of a pipe closed: the end
+    else return lastErr();
+  }
+  *got = done;
+  return {};
+}
+
+size_t sizeHint(FileHandle h) {
+  LARGE_INTEGER size;
+  if (GetFileType(handleOf(h)) != FILE_TYPE_DISK || !GetFileSizeEx(handleOf(h), &size) || size.QuadPart < 0) return 0;
+  return size_t(size.QuadPart);
+}
+
+const FileOps kSystem = {createNew, writeAll, flush, closeFile, renameFile, removeFile, openRead, readSome, sizeHint};
+FileOps current = kSystem;
+
+}  // namespace
+
+const FileOps& systemFileOps() { return kSystem; }
+FileOps& fileOps() { return current; }
+
+}  // namespace tarn
+#endif
