@@ -119,37 +119,3 @@ windows-package: windows
 windows-smoke: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
-
-# ---- Windows ------------------------------------------------------------------
-
-# tarn.exe and tarn-cli.exe for x86-64 Windows, cross-built with mingw-w64
-# (posix threads) and linked fully static. The libraries come from Debian's
-# source packages, built once into ~/.cache/tarn-mingw (scripts/windows/winlibs.sh).
-WIN_BUILD ?= build-win
-WIN_LIBS ?= build-winlibs
-WIN_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  mingw-w64-x86-64-dev dpkg-dev nasm zip
-WIN_SMOKE_PACKAGES = wine wine64 xvfb xdotool imagemagick x11-utils python3
-# The optional libraries, once the program uses them.
-WIN_OPTIONAL = $(shell grep -qi libzip CMakeLists.txt && echo libzip) $(shell grep -qi pugixml CMakeLists.txt && echo pugixml)
-
-.PHONY: windows windows-package windows-smoke windows-deps
-
-windows-deps: deps
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
-
-windows: windows-deps
-	scripts/windows/winlibs.sh $(abspath $(WIN_LIBS)) $(WIN_OPTIONAL)
-	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
-	  -DTARN_WINLIBS=$(abspath $(WIN_LIBS)) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(WIN_BUILD) -j $(JOBS)
-
-# A zip with the program, a short README and the licence of every library and font inside.
-windows-package: windows
-	scripts/windows/package.sh $(WIN_BUILD) $(abspath $(WIN_LIBS))
-
-# The program under Wine: start screen, form, a stroke, undo, a save through
-# the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.
-windows-smoke: windows build
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
