@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/play.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -23,7 +24,8 @@ int usage() {
       "  tarn-cli info FILE\n"
       "  tarn-cli render FILE OUT.png [--frame F] [--page P] [--transparent]\n"
       "  tarn-cli decode IMAGE OUT.png\n"
-      "  tarn-cli export FILE KIND OUT [--frame F]\n",
+      "  tarn-cli export FILE KIND OUT [--frame F]\n"
+      "  tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n",
       stderr);
   return 2;
 }
@@ -108,5 +110,6 @@ int main(int argc, char** argv) {
   if (cmd == "render" && a.size() >= 3) return renderFile(a[1], a[2], rest);
   if (cmd == "decode" && a.size() == 3) return decodeFile(a[1], a[2]);
   if (cmd == "export" && a.size() >= 4) return exportFile(a[1], a[2], a[3], rest);
+  if (cmd == "play") return playCommand(rest);
   return usage();
 }

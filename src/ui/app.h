@@ -16,16 +16,16 @@ inline constexpr int kTickMs = 16;
 struct AppState {
   bool redraw = true;     // a repaint is wanted; the tick turns it into one paint
   bool modal = false;     // a native dialog or message box is open, or the window is closing
-  bool intro = false;     // the start screen is up
   // Wall-clock times in milliseconds (engine/clock.h).
   int64_t clock = 0;      // last once-per-second step
   int64_t launched = 0;   // when the start screen was shown
   int64_t last = 0;       // last replay step or animation frame
-  int64_t lastInput = 0;  // last user input (mascot, drawing-time counter)
   int64_t flipStart = 0;  // start of a page-turn animation
   int ticks = 0;          // animation frames shown so far
   int32_t pointer = 0;    // id of the pen that is pressed, 0 when none
-  bool sound = false;     // system sounds after a save (studio option)
+  // Studio options read by this layer.
+  bool sound = false;     // system sounds after a save
+  bool flipPages = true;  // animate page turns
 };
 
 extern AppState app;

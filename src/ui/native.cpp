@@ -12,6 +12,8 @@
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
+#include "ui/new_project.h"
+#include "ui/screen_state.h"
 #include "ui/studio.h"
 
 namespace tarn {
@@ -56,8 +58,14 @@ void openFile(std::string path, bool ref) {
   if (Err e = load(path, ref)) return showError(e);
   engine.frame = 0;
   engine.dirty = ref;
+  fitView();
+  form.open = false;
+  screen.scroll = 0;
   engine.message = "Archivo abierto";
   kit.popup.clear();
+  if (!ref) screen.angle = 0;
+  // Opening a project also names the current tab, joins the library list and,
+  // for a book, opens the page browser, once those exist.
   changed();
 }
 
@@ -81,6 +89,7 @@ void chooseColour() {
   c->A = 255;
   engine.colors[size_t(engine.ink)] = *c;
   engine.dirty = true;
+  if (engine.erase) selectTool(0);
   changed();
 }
 
@@ -144,7 +153,9 @@ void command(const std::string& id) {
   app.modal = true;
   if (!native6(id)) {
     if (id.starts_with("recent:")) openFile(id.substr(7), false);
-    else if (id == "open") openFile("", false);
+    else if (id == "new") {
+      if (mayDiscard()) newForm();
+    } else if (id == "open") openFile("", false);
     else if (id == "base") openFile("", true);
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();

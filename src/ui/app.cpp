@@ -1,0 +1,163 @@
+// Start-up, the 16 ms tick, painting, size, closing and focus loss. The tick
+// and the input handlers never draw: they set `redraw`, and the next tick
+// turns it into one paint, so a burst of input costs at most one frame.
+#include "ui/app.h"
+
+#include "engine/clock.h"
+#include "engine/engine_state.h"
+#include "project/history.h"
+#include "project/pages.h"
+#include "ui/clipboard.h"
+#include "ui/drops.h"
+#include "ui/host.h"
+#include "ui/input_state.h"
+#include "ui/new_project.h"
+#include "ui/pointer.h"
+#include "ui/screen_state.h"
+#include "ui/studio.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int64_t kIntroMs = 1600;
+constexpr int64_t kIdleCountMs = 15000;   // the drawing time stops counting after this
+constexpr int64_t kSleepMs = 60000;       // the mascot falls asleep
+constexpr int64_t kFlipMs = 240;          // page-turn animation
+
+// True when the current page animates: a blinking layer or a layer with
+// its own image for animation frame 1.
+bool animated() {
+  const Doc& d = engine.doc;
+  for (int64_t j = 0; j < d.Count && j < kSlots; j++) {
+    size_t l = size_t(d.Order[size_t(j)]);
+    if (l >= size_t(kSlots)) continue;
+    if (d.Blink[l] || engine.layers[l][1]) return true;
+  }
+  return false;
+}
+
+// The once-per-second step: the drawing-time counter and the mascot's sleep.
+void everySecond(int64_t now) {
+  // The rescue step of the open projects runs here once rescue copies exist.
+  int64_t idle = now - screen.lastInput;
+  bool busy = screen.intro || form.open || engine.replay || !kit.popup.empty();
+  if (!busy && idle < kIdleCountMs) {
+    engine.doc.Seconds++;
+    if (!engine.lean || engine.doc.Seconds % 5 == 0) app.redraw = true;
+  }
+  bool mascotShown = !screen.noCat && !screen.hide;
+  if (mascotShown && idle > kSleepMs && idle < kSleepMs + 2000) app.redraw = true;
+}
+
+// The four-frame loop: one frame per page delay (hundredths of a second).
+void animate(int64_t now) {
+  if (!screen.playing || form.open || !kit.popup.empty() || (engine.lean && engine.stroke)) return;
+  if (!animated() || now - app.last < engine.doc.Delay * 10) return;
+  app.last = now;
+  engine.frame = (engine.frame + 1) % kFrames;
+  app.ticks++;
+  app.redraw = true;
+}
+
+}  // namespace
+
+void startApp() {
+  resetApp();
+  resetEngine();
+  resetBook();
+  resetHistory();
+  resetKit();
+  kit.sw = kStartWidth, kit.sh = kStartHeight;
+  resetScreen();
+  resetInput();
+  resetForm();
+  resetClip();
+  resetDrops();
+  // The settings, library and rescue lists are read here once they exist.
+  newForm();
+  showIntro();
+  windowsAction = command;
+}
+
+void showIntro() {
+  screen.intro = true;
+  app.launched = nowMs();
+  app.redraw = true;
+}
+
+void appSize(int w, int h) {
+  kit.sw = w, kit.sh = h;
+  resetPanels();
+  app.redraw = true;
+}
+
+bool appTick() {
+  if (app.modal) return false;
+  int64_t now = nowMs();
+  if (now - app.clock > 1000) {
+    app.clock = now;
+    everySecond(now);
+  }
+  if (screen.intro) {
+    if (now - app.launched > kIntroMs) {
+      screen.intro = false;
+      app.redraw = true;
+    }
+  } else if (engine.replay) {
+    // The process replay advances here, at most every 50 ms, once it exists.
+  } else {
+    animate(now);
+  }
+  if (kit.popup == "fan" && app.flipPages && now - app.flipStart < kFlipMs) app.redraw = true;
+  if (!app.redraw) return false;
+  app.redraw = false;
+  return true;
+}
+
+void appPaint() {
+  if (kit.sw <= 0 || kit.sh <= 0) return;
+  renderUI();
+}
+
+bool appClose() {
+  if (app.modal) return false;
+  app.modal = true;
+  // The question about unsaved changes in other project tabs comes first once tabs exist.
+  bool ok = !engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes;
+  // Before the window goes: the rescue writers are joined and the settings written, once they exist.
+  app.modal = false;
+  return ok;
+}
+
+void appLoseFocus() {
+  if (app.modal) return;
+  if (engine.stroke) screen.lastInput = nowMs();
+  app.pointer = 0;
+  input.space = false;
+  up();
+  app.redraw = true;
+}
+
+void appKeyDown(int vk) {
+  if (app.modal) return;
+  screen.lastInput = nowMs();
+  keyDown(vk);
+  app.redraw = true;
+}
+
+void appKeyUp(int vk) {
+  if (app.modal) return;
+  if (engine.stroke) screen.lastInput = nowMs();
+  keyUp(vk);
+  app.redraw = true;
+}
+
+void appChar(uint32_t codepoint) {
+  if (app.modal) return;
+  if (engine.stroke) screen.lastInput = nowMs();
+  charInput(codepoint);
+  app.redraw = true;
+}
+
+}  // namespace tarn

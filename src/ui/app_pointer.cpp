@@ -1,0 +1,91 @@
+// The mouse and pen paths merged into one stream of down, move and up, and
+// the wheel. While a pen is pressed (`pointer` non-zero) the mouse messages
+// the system makes for it, and every other pen, are ignored.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/clock.h"
+#include "engine/engine_state.h"
+#include "ui/app.h"
+#include "ui/host.h"
+#include "ui/new_project.h"
+#include "ui/pointer.h"
+#include "ui/screen_state.h"
+#include "ui/studio.h"
+
+namespace tarn {
+
+namespace {
+
+// lastInput follows presses always, other pointer input only during a stroke.
+void noteInput(bool press) {
+  if (press || engine.stroke) screen.lastInput = nowMs();
+}
+
+void capture(bool on) {
+  if (host.capture) host.capture(on);
+}
+
+}  // namespace
+
+void mouseDown(int x, int y) {
+  if (app.modal || app.pointer) return;
+  noteInput(true);
+  kit.cursor = {x, y};
+  down(1);
+  if (held()) capture(true);  // moves and the release outside the window still arrive
+  app.redraw = true;
+}
+
+void mouseMove(int x, int y) {
+  if (app.modal || app.pointer || !held()) return;  // hovering requests no frame
+  noteInput(false);
+  kit.cursor = {x, y};
+  move(1);
+  app.redraw = true;
+}
+
+void mouseUp(int x, int y) {
+  if (app.modal || app.pointer) return;
+  noteInput(false);
+  kit.cursor = {x, y};
+  up();
+  capture(false);
+  app.redraw = true;
+}
+
+bool penInput(PenEvent e, const PenRecord& r) {
+  if (app.modal || !r.pen) return false;
+  if (e == PenEvent::update && r.id != app.pointer) return true;  // hovering, or another pen
+  if (app.pointer != 0 && r.id != app.pointer) return true;
+  noteInput(e == PenEvent::down);
+  kit.cursor = {r.x, r.y};
+  double v = r.hasPressure ? std::clamp(r.pressure, 0.0, 1.0) : 1.0;
+  engine.tiltNow = std::min(std::floor(std::hypot(r.tiltX, r.tiltY)), 90.0);
+  // A cancelled contact ends like a release, whatever message carries it.
+  if (e == PenEvent::up || r.canceled) {
+    app.pointer = 0;
+    up();
+  } else if (e == PenEvent::down) {
+    app.pointer = r.id;
+    down(v);
+    if (!held()) app.pointer = 0;  // a tap on a button, or a refused press
+  } else {
+    move(v);
+  }
+  app.redraw = true;
+  return true;
+}
+
+void wheel(int delta) {
+  if (app.modal) return;
+  noteInput(false);
+  if (kit.popup == "fan") {
+    // The page browser steps to the next page (delta <= 0) or the previous one here once it exists.
+  } else if (kit.popup.empty() && !form.open && !screen.intro && !engine.replay) {
+    action(delta <= 0 ? "minus" : "plus");
+  }
+  app.redraw = true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,31 @@
+#pragma once
+// Files dropped on the window: projects open, images become layers.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codec/err.h"
+
+namespace tarn {
+
+inline constexpr size_t kMaxDrops = 12;
+
+struct DropState {
+  // Imports an image file as a new layer: the image import sets it; while
+  // it is empty a dropped image cannot be imported.
+  std::function<Err(const std::string& path)> importLayer;
+};
+
+extern DropState drops;
+void resetDrops();
+
+// The extension of a path: from the last "." after the last "/" or "\",
+// empty when there is none.
+std::string extensionOf(const std::string& path);
+
+// The dropped paths in order, at most the first 12: a project file opens
+// (and ends the drop), anything else is imported as a layer until the
+// first failure. Ignored while anything modal or a stroke is up.
+void dropFiles(const std::vector<std::string>& paths);
+
+}  // namespace tarn
