@@ -3,8 +3,9 @@
 # Included by CMakeLists.txt when cross-compiling with cmake/mingw-toolchain.cmake.
 
 # Static archives carry none of their own dependencies: libtiff needs the
-# JPEG and zlib archives after it on the link line.
+# JPEG and zlib archives after it on the link line, FreeType zlib.
 set_property(TARGET TIFF::TIFF APPEND PROPERTY INTERFACE_LINK_LIBRARIES JPEG::JPEG ZLIB::ZLIB)
+set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
 # Wide-character Win32 calls, the pointer (pen) API of Windows 8 and later.
 target_compile_definitions(tarn_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX

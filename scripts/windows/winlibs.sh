@@ -7,7 +7,8 @@
 # Each source package is built once into a cache outside the repository,
 # keyed by its version: ${XDG_CACHE_HOME:-$HOME/.cache}/tarn-mingw/<pkg>_<version>/
 # (set TARN_MINGW_CACHE to move it). A later run with the same versions only
-# copies the cached builds into PREFIX, which the CMake toolchain file reads.
+# copies the cached builds into PREFIX, which the CMake toolchain file reads;
+# a changed recipe (this script) builds them again.
 # PACKAGE names extra optional packages to build (libzip, pugixml).
 set -euo pipefail
 
@@ -24,6 +25,9 @@ export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib
 PACKAGES=(zlib libpng1.6 libjpeg-turbo giflib tiff libwebp freetype simdjson "$@")
 
 say() { echo "winlibs: $*"; }
+
+# A build is reused while this script (the recipes) stays the same.
+RECIPE=$(sha256sum "$0" | cut -c1-16)
 
 # deb-src entries derived from the machine's own Debian sources, once.
 enable_sources() {
@@ -118,7 +122,8 @@ build_one() {  # pkg src build prefix
     libwebp) cmake_lib "$src" "$bld" "$prefix" -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
       -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
       -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF ;;
-    freetype) cmake_lib "$src" "$bld" "$prefix" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    # zlib from PREFIX: FreeType's own copy would clash with it at the static link.
+    freetype) cmake_lib "$src" "$bld" "$prefix" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
       -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON ;;
     simdjson) cmake_lib "$src" "$bld" "$prefix" -DSIMDJSON_DEVELOPER_MODE=OFF -DSIMDJSON_ENABLE_THREADS=OFF ;;
     pugixml) cmake_lib "$src" "$bld" "$prefix" -DPUGIXML_BUILD_TESTS=OFF ;;
@@ -136,7 +141,7 @@ for pkg in "${PACKAGES[@]}"; do
   prefix=
   while read -r ver; do
     key=$CACHE/${pkg}_${ver#*:}
-    if [ -f "$key/.done" ]; then prefix=$key; break; fi
+    if [ "$(cat "$key/.done" 2>/dev/null)" = "$RECIPE" ]; then prefix=$key; break; fi
     work=$CACHE/work/$pkg
     unpack "$pkg" "$ver" "$work" </dev/null || { say "$pkg $ver cannot be fetched, trying an older one"; continue; }
     say "building $pkg $ver"
@@ -146,7 +151,7 @@ for pkg in "${PACKAGES[@]}"; do
     # The package's licence travels with the library into the release zip.
     mkdir -p "$key/share/licenses/$pkg"
     cp "$src/debian/copyright" "$key/share/licenses/$pkg/copyright"
-    echo "$ver" >"$key/.done"
+    echo "$RECIPE" >"$key/.done"
     rm -rf "$work"
     prefix=$key
     break
