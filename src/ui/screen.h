@@ -1,9 +1,13 @@
 #pragma once
 // The main screen's parts, below renderUI: the view geometry, the canvas
 // drawing with its cache, the panels and the start screen.
+#include <string>
+#include <string_view>
+
 #include "codec/image.h"
 #include "engine/model.h"
 #include "engine/selection_state.h"
+#include "ui/font.h"
 #include "ui/studio.h"
 
 namespace tarn {
@@ -32,6 +36,13 @@ void scalePreview(const Image& im, IRect r);
 // One floating panel and its widgets; i is its index in screen.panels.
 void panel(int i);
 void drawIntro();
+
+// The current tool's name (the stationery pen's when one is active), Spanish.
+std::string toolName();
+// The first status field, translated.
+std::string statusText();
+// Text drawn as it is, without translation (user texts, composed labels).
+void plainText(int x, int y, std::string_view text, RGBA c, Face& f);
 
 // The scale of a fitted view for the given client size.
 double fitScale(ViewSize v, int sw, int sh, bool hidden);

@@ -1,6 +1,8 @@
 // The main screen's module state and the default panel layout.
 #include "ui/screen_state.h"
 
+#include "engine/engine_state.h"
+
 namespace tarn {
 
 ScreenState screen;
@@ -19,6 +21,7 @@ void resetPanels() {
 void resetScreen() {
   screen = ScreenState{};
   resetPanels();
+  engine.message = "LISTO";  // the status line's first text
 }
 
 }  // namespace tarn
