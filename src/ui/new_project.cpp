@@ -5,8 +5,10 @@
 
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/raster.h"
 #include "engine/history_state.h"
 #include "project/pages.h"
+#include "ui/assets.h"
 #include "ui/keys.h"
 #include "ui/kit.h"
 #include "ui/studio.h"
@@ -25,6 +27,24 @@ struct Preset {
 };
 constexpr Preset kPresets[6] = {{"1080", "1350"}, {"1080", "1080"}, {"1920", "1080"},
                                 {"600", "720"},   {"512", "512"},   {"1080", "1920"}};
+
+// The form's picture: the left part of the default cover art, scaled once
+// and laid over the white of its frame.
+const Image& picture() {
+  static const Image pic = [] {
+    Image p(178, 289), art(178, 289);
+    fill(p, white);
+    const Image& cover = coverArt();
+    if (cover.w >= 669 && cover.h >= 1023) {
+      Image part(669 - 44, 1023 - 8);
+      copyOnto(part, cover, -44, -8);
+      scaleInto(art, part, IRect{0, 0, art.w, art.h});
+      over(p, art);
+    }
+    return p;
+  }();
+  return pic;
+}
 
 // A field that is empty or not a number counts as 0.
 int fieldValue(const std::string& s) {
@@ -67,8 +87,7 @@ void dialogNew() {
   grad(c - 299, d - 167, 598, "Tarn Paint   /   Quill Harbor     -     Nuevo proyecto");
 
   bevel(c - 291, d - 137, 182, 293, white, true);
-  // The cover picture goes into (c - 289, d - 135)-(c - 111, d + 154) once the
-  // default cover art is embedded.
+  copyOnto(kit.screen, picture(), c - 289, d - 135);
 
   int x = c - 98;
   btn(x, d - 133, 193, "Lienzo independiente", !form.bookChoice, [] { form.bookChoice = false; });
