@@ -62,7 +62,11 @@ Result<ByteVec> readClipboard(int format) {
 std::tm localOf(int64_t ms) {
   std::time_t t = std::time_t(ms / 1000);
   std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   return tm;
 }
 

@@ -11,6 +11,11 @@
 #include <sstream>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#endif
+
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -369,7 +374,12 @@ int play(const PlayOptions& o) {
   bool tempCache = cache.empty();
   if (tempCache) {
     std::string tmpl = (fs::temp_directory_path() / "tarn-play-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
+#ifdef _WIN32
+    bool made = _mktemp_s(tmpl.data(), tmpl.size() + 1) == 0 && _mkdir(tmpl.c_str()) == 0;
+#else
+    bool made = mkdtemp(tmpl.data()) != nullptr;
+#endif
+    if (!made) {
       std::fprintf(stderr, "cannot make a cache directory\n");
       return 1;
     }
