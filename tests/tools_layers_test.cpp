@@ -95,8 +95,12 @@ TEST_F(ToolsLayers, EachOperationTakesOneCheckpointAndRefusalsNone) {
     engine.message = "?";
     Doc before = engine.doc;
     EXPECT_EQ(checkpointsOf(c.op), c.checkpoints);
-    if (c.message) EXPECT_EQ(engine.message, c.message);
-    if (c.checkpoints == 0 && std::string(c.name) != "under") EXPECT_TRUE(engine.doc == before);
+    if (c.message) {
+      EXPECT_EQ(engine.message, c.message);
+    }
+    if (c.checkpoints == 0 && std::string(c.name) != "under") {
+      EXPECT_TRUE(engine.doc == before);
+    }
     EXPECT_TRUE(orderValid());
     bool inStack = false;
     for (int64_t i = 0; i < d().Count; i++) inStack |= d().Order[size_t(i)] == engine.layer;

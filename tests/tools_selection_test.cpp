@@ -245,8 +245,11 @@ TEST_F(ToolsSelection, SelectionSurvivesStoringAndReopeningThePage) {
   line(0, 20, 63, 20);
   const Stroke& s = engine.doc.Strokes.back();
   ASSERT_FALSE(s.Restrict.empty());
-  for (int x = 0; x < 64; x++)
-    if (!kept.get(x, 20)) EXPECT_EQ(engine.layers[2][0]->get(x, 20).A, 0) << x;
+  for (int x = 0; x < 64; x++) {
+    if (!kept.get(x, 20)) {
+      EXPECT_EQ(engine.layers[2][0]->get(x, 20).A, 0) << x;
+    }
+  }
   expectReplayed();
 }
 

@@ -12,6 +12,7 @@
 #include "project/history.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
+#include "tools/flood.h"
 
 namespace tarn {
 
@@ -24,55 +25,6 @@ namespace {
 constexpr int kBucket = 7;
 
 bool samePixel(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; }
-
-// The flood fill of one call: the sampling image, the seed colour, the
-// selection limit and the filled mark.
-struct Flood {
-  const Image& S;
-  const Mask* sel;
-  int W, H, tol;
-  uint8_t c[4];
-  std::vector<uint8_t> filled;
-
-  Flood(const Image& s, const Mask* m, int t) : S(s), sel(m), W(s.w), H(s.h), tol(t), filled(size_t(s.w) * size_t(s.h)) {}
-
-  bool ok(int a, int b) const {
-    if (a < 0 || b < 0 || a >= W || b >= H) return false;
-    size_t i = size_t(b) * size_t(W) + size_t(a);
-    if (filled[i]) return false;
-    if (sel && (a >= sel->w || b >= sel->h || !sel->a[size_t(b) * size_t(sel->w) + size_t(a)])) return false;
-    const uint8_t* p = S.px.data() + i * 4;
-    return std::abs(p[0] - c[0]) <= tol && std::abs(p[1] - c[1]) <= tol && std::abs(p[2] - c[2]) <= tol &&
-           std::abs(p[3] - c[3]) <= tol;
-  }
-
-  std::vector<Run> run(int x, int y) {
-    std::vector<Run> runs;
-    std::memcpy(c, S.at(x, y), 4);
-    std::vector<std::pair<int, int>> stack{{x, y}};
-    while (!stack.empty()) {
-      auto [px, py] = stack.back();
-      stack.pop_back();
-      if (!ok(px, py)) continue;
-      int a = px;
-      while (ok(a - 1, py)) a--;
-      bool above = false, below = false;
-      int f = a;
-      uint8_t* mark = filled.data() + size_t(py) * size_t(W);
-      while (ok(f, py)) {
-        mark[f] = 1;
-        bool u = ok(f, py - 1), d = ok(f, py + 1);
-        if (u && !above) stack.emplace_back(f, py - 1);
-        if (d && !below) stack.emplace_back(f, py + 1);
-        above = u;
-        below = d;
-        f++;
-      }
-      runs.push_back(Run{a, py, f});
-    }
-    return runs;
-  }
-};
 
 bool stripe(int64_t i, int64_t y) { return (i + y) % 9 < 3; }
 bool dot(int64_t i, int64_t y) {
@@ -89,9 +41,9 @@ void appendStroke(Stroke s) {
 
 std::vector<Run> floodRuns(const Image& S, int x, int y, int tol) {
   if (x < 0 || y < 0 || x >= S.w || y >= S.h) return {};
-  const MaskRef& sel = engine.selection.sel;
-  Flood f(S, sel.get(), tol);
-  return f.run(x, y);
+  std::vector<uint8_t> map(size_t(S.w) * size_t(S.h));
+  matchMap(S, S.get(x, y), tol, true, engine.selection.sel.get(), map.data());
+  return floodMap(map.data(), S.w, S.h, x, y);
 }
 
 void gap(Image& S, int cutGap) {

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -12,6 +17,7 @@
 #include "engine/replay.h"
 #include "project/history.h"
 #include "tools/fill.h"
+#include "tools/flood.h"
 
 namespace tarn {
 
@@ -28,23 +34,48 @@ SelectionState& state() { return engine.selection; }
 std::shared_ptr<Mask> pageMask() { return std::make_shared<Mask>(int(engine.doc.W), int(engine.doc.H)); }
 
 // Region and outline of mask m: the bounds of its non-zero pixels and, in
-// row order and capped, those of them with a neighbour outside.
+// row order and capped, those of them with a neighbour outside. Stretches
+// of 16 pixels that are all empty or all inner are passed at once.
 void traceShape(const Mask& m, SelectionState& s) {
   s.outline.clear();
   IRect r{m.w, m.h, 0, 0};
+  auto take = [&](int x0, int x1, int y) {
+    r.x0 = std::min(r.x0, x0);
+    r.x1 = std::max(r.x1, x1);
+    r.y0 = std::min(r.y0, y);
+    r.y1 = std::max(r.y1, y + 1);
+  };
   for (int y = 0; y < m.h; y++) {
     const uint8_t* row = m.a.data() + size_t(y) * size_t(m.w);
     const uint8_t* up = y > 0 ? row - m.w : nullptr;
     const uint8_t* dn = y + 1 < m.h ? row + m.w : nullptr;
-    for (int x = 0; x < m.w; x++) {
-      if (!row[x]) continue;
-      r.x0 = std::min(r.x0, x);
-      r.y0 = std::min(r.y0, y);
-      r.x1 = std::max(r.x1, x + 1);
-      r.y1 = std::max(r.y1, y + 1);
-      if (s.outline.size() >= kOutlineCap) continue;
-      bool inner = x > 0 && row[x - 1] && x + 1 < m.w && row[x + 1] && up && up[x] && dn && dn[x];
-      if (!inner) s.outline.emplace_back(x, y);
+    int x = 0;
+    while (x < m.w) {
+#if defined(__SSE2__)
+      if (x + 16 <= m.w) {
+        auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i zero = _mm_setzero_si128();
+        __m128i cur = at(row + x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(cur, zero)) == 0xFFFF) {
+          x += 16;
+          continue;
+        }
+        if (up && dn && x > 0 && x + 17 <= m.w) {
+          __m128i all = _mm_min_epu8(_mm_min_epu8(cur, at(row + x - 1)), _mm_min_epu8(at(row + x + 1), _mm_min_epu8(at(up + x), at(dn + x))));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, zero)) == 0) {
+            take(x, x + 16, y);
+            x += 16;
+            continue;
+          }
+        }
+      }
+#endif
+      if (row[x]) {
+        take(x, x + 1, y);
+        bool inner = x > 0 && row[x - 1] && x + 1 < m.w && row[x + 1] && up && up[x] && dn && dn[x];
+        if (!inner && s.outline.size() < kOutlineCap) s.outline.emplace_back(x, y);
+      }
+      x++;
     }
   }
   s.region = r.emptyRect() ? IRect{} : r;
@@ -162,40 +193,13 @@ Mask polyMask(const std::vector<std::pair<double, double>>& pts) {
 void wand(int x, int y, const Image& page) {
   const int W = page.w, H = page.h;
   auto m = std::make_shared<Mask>(W, H);
-  if (x < 0 || y < 0 || x >= W || y >= H) {
-    markSelection(std::move(m));
-    return;
-  }
-  const int tol = fillSettings.tol;
-  const uint8_t* c = page.at(x, y);
-  const int cr = c[0], cg = c[1], cb = c[2];
-  auto near = [&](int a, int b) {
-    const uint8_t* p = page.at(a, b);
-    return std::abs(p[0] - cr) <= tol && std::abs(p[1] - cg) <= tol && std::abs(p[2] - cb) <= tol;
-  };
-  uint8_t* set = m->a.data();
-  // The 4-connected component of the seed among the pixels near its colour,
-  // found a row stretch at a time.
-  std::vector<std::pair<int, int>> stack{{x, y}};
-  while (!stack.empty()) {
-    auto [px, py] = stack.back();
-    stack.pop_back();
-    uint8_t* row = set + size_t(py) * size_t(W);
-    if (row[px] || !near(px, py)) continue;
-    int a = px, b = px;
-    while (a > 0 && !row[a - 1] && near(a - 1, py)) a--;
-    while (b + 1 < W && !row[b + 1] && near(b + 1, py)) b++;
-    std::fill(row + a, row + b + 1, uint8_t(255));
-    for (int ny : {py - 1, py + 1}) {
-      if (ny < 0 || ny >= H) continue;
-      const uint8_t* nrow = set + size_t(ny) * size_t(W);
-      bool open = false;
-      for (int i = a; i <= b; i++) {
-        bool ok = !nrow[i] && near(i, ny);
-        if (ok && !open) stack.emplace_back(i, ny);
-        open = ok;
-      }
-    }
+  if (x >= 0 && y >= 0 && x < W && y < H) {
+    // The pixels near the seed's colour, then the runs reached from the seed.
+    uint8_t* st = m->a.data();
+    matchMap(page, page.get(x, y), fillSettings.tol, false, nullptr, st);
+    std::vector<Run> runs = floodMap(st, W, H, x, y);
+    std::memset(st, 0, m->a.size());
+    for (const Run& r : runs) std::memset(st + size_t(r.Y) * size_t(W) + size_t(r.X), 255, size_t(r.End - r.X));
   }
   markSelection(std::move(m));
 }
