@@ -77,6 +77,7 @@ void startApp() {
   // The settings, library and rescue lists are read here once they exist.
   newForm();
   showIntro();
+  screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
   windowsAction = command;
 }
 

@@ -8,13 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
-
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#endif
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -337,6 +334,17 @@ std::optional<int64_t> dateLine(const std::string& s) {
   return localMs(y, mo, d, h, mi, se);
 }
 
+// A new folder of its own under the system's temporary folder.
+std::optional<std::string> freshFolder() {
+  std::random_device rd;
+  std::error_code ec;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    fs::path p = fs::temp_directory_path(ec) / ("tarn-play-" + std::to_string(rd()));
+    if (fs::create_directory(p, ec)) return p.string();
+  }
+  return std::nullopt;
+}
+
 void start(const PlayOptions& o) {
   startApp();
   appSize(std::max(o.width, kMinWidth), std::max(o.height, kMinHeight));
@@ -373,17 +381,12 @@ int play(const PlayOptions& o) {
   std::string cache = o.cacheDir;
   bool tempCache = cache.empty();
   if (tempCache) {
-    std::string tmpl = (fs::temp_directory_path() / "tarn-play-XXXXXX").string();
-#ifdef _WIN32
-    bool made = _mktemp_s(tmpl.data(), tmpl.size() + 1) == 0 && _mkdir(tmpl.c_str()) == 0;
-#else
-    bool made = mkdtemp(tmpl.data()) != nullptr;
-#endif
+    auto made = freshFolder();
     if (!made) {
       std::fprintf(stderr, "cannot make a cache directory\n");
       return 1;
     }
-    cache = tmpl;
+    cache = *made;
   }
 
   run = Run{};

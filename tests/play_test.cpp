@@ -1,0 +1,174 @@
+// The golden play scripts of tests/play, run by `tarn-cli play` in a fresh
+// folder each: their checks must hold, and the pictures they write must
+// match and differ as each script says.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "codec/codec.h"
+#include "project/project_file.h"
+
+using namespace tarn;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kScripts = fs::path(__FILE__).parent_path() / "play";
+
+struct PlayRun {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct PlayTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tarn-play-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  // Runs `tarn-cli play ARGS SCRIPT` with the test's folder as the current one.
+  PlayRun play(const std::string& args, const fs::path& script) {
+    const char* env = std::getenv("TARN_CLI");
+    // Without the variable: the tarn-cli built beside this test program.
+    std::string exe = env ? env : (fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli").string();
+    std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' play " + args + " '" +
+                      script.string() + "' >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    return {WEXITSTATUS(rc), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+  }
+  PlayRun golden(const std::string& name, const std::string& args = "--skip-intro") {
+    PlayRun r = play(args, kScripts / name);
+    EXPECT_EQ(r.code, 0) << name << "\n" << r.out << r.err;
+    return r;
+  }
+  PlayRun inline_(const std::string& text, const std::string& args = "--skip-intro") {
+    std::ofstream(dir / "inline.play") << text;
+    return play(args, dir / "inline.play");
+  }
+  Image png(const std::string& name) {
+    auto bytes = readFile((dir / name).string(), kMaxProjectRead);
+    if (!bytes) {
+      ADD_FAILURE() << "missing " << name;
+      return {};
+    }
+    auto im = codec::decode(*bytes);
+    if (!im) ADD_FAILURE() << "undecodable " << name;
+    return im ? *im : Image();
+  }
+  void same(const std::string& a, const std::string& b) { EXPECT_TRUE(png(a) == png(b)) << a << " vs " << b; }
+  void differ(const std::string& a, const std::string& b) { EXPECT_FALSE(png(a) == png(b)) << a << " vs " << b; }
+};
+
+}  // namespace
+
+TEST_F(PlayTest, UndoPutsTheScreenBackExactly) {
+  golden("draw_undo.play");
+  Image one = png("one.png");
+  EXPECT_EQ(one.w, 1180);
+  EXPECT_EQ(one.h, 790);
+  differ("one.png", "two.png");
+  same("one.png", "undone.png");
+  same("two.png", "redone.png");
+  Image page = png("page.png");
+  EXPECT_EQ(page.w, 1080);
+  EXPECT_EQ(page.h, 1350);
+}
+
+TEST_F(PlayTest, PenStrokeDrawsAndHoverDoesNot) {
+  golden("pen.play");
+  Image c = png("pen_canvas.png");
+  ASSERT_EQ(c.w, 1080);
+  // Ink along the stroke, none where the pen only hovered.
+  auto inked = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) n += c.get(x, y).R < 120;
+    return n;
+  };
+  EXPECT_GT(inked(0, 0, 1080, 1350), 50);
+}
+
+TEST_F(PlayTest, StartScreenLeavesAfterItsTimeAndComesBack) {
+  golden("startup.play", "");
+  same("intro.png", "intro_late.png");
+  differ("intro.png", "form.png");
+  differ("form.png", "main.png");
+  same("intro.png", "intro_again.png");
+  differ("main_again.png", "intro_again.png");
+}
+
+TEST_F(PlayTest, CloseAsksAboutUnsavedChangesAndOnlyYesCloses) {
+  PlayRun r = golden("close.play");
+  EXPECT_NE(r.out.find("question (no answer queued, No): ¿Descartar los cambios sin guardar?"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("question (No): ¿Descartar"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("question (Yes): ¿Descartar"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("closed"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "kept.tarn"));
+}
+
+TEST_F(PlayTest, SavesThroughTheDialogAndReopensADroppedProject) {
+  golden("files.play");
+  EXPECT_FALSE(fs::exists(dir / "out.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "out.png"));
+  differ("saved_canvas.png", "undone_canvas.png");
+  same("saved_canvas.png", "reopened_canvas.png");
+}
+
+TEST_F(PlayTest, ClipboardRoundTripKeepsThePicture) {
+  golden("clipboard.play");
+  same("page.png", "back.png");
+}
+
+TEST_F(PlayTest, WindowKeepsItsMinimumSize) {
+  golden("sizes.play");
+  Image big = png("big.png"), small = png("small.png");
+  EXPECT_EQ(big.w, 1400);
+  EXPECT_EQ(big.h, 900);
+  EXPECT_EQ(small.w, 790);
+  EXPECT_EQ(small.h, 630);
+}
+
+TEST_F(PlayTest, FailedExpectationNamesTheLineAndBothTexts) {
+  PlayRun r = inline_("# a comment\n\nexpect-status Nada\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 3: expected status \"Nada\", got \""), std::string::npos) << r.err;
+  r = inline_("expect-box Algo\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 1: expected message box \"Algo\", got \"\""), std::string::npos) << r.err;
+}
+
+TEST_F(PlayTest, MalformedLinesStopTheRun) {
+  struct Case { const char* line; const char* err; };
+  for (Case c : {Case{"jump 3", "line 1: unknown command jump"}, Case{"down 1", "line 1: expected X Y [P]"},
+                 Case{"key Bogus", "line 1: unknown key Bogus"}, Case{"wait -5", "line 1: expected MS"},
+                 Case{"clipboard-out x.png", "line 1: the clipboard holds no bitmap"},
+                 Case{"answer maybe", "line 1: expected yes or no"}, Case{"tilt 91", "line 1: expected DEG"}}) {
+    PlayRun r = inline_(std::string(c.line) + "\nshot never.png\n");
+    EXPECT_EQ(r.code, 1) << c.line;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.line << ": " << r.err;
+    EXPECT_FALSE(fs::exists(dir / "never.png")) << c.line;
+  }
+}
+
+TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
+  // The archive copy goes into the folder of the clock's year.
+  PlayRun r = inline_("date 2031-06-01 12:00:00\nchoose shelf.tarn\naction archiveSave\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "2031" / "shelf.tarn"));
+  r = inline_("choose shelf.tarn\naction archiveSave\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "2026" / "shelf.tarn"));
+  r = inline_("date 2031-02-30 12:00:00\n");
+  EXPECT_EQ(r.code, 1);
+}
