@@ -157,6 +157,7 @@ TEST_F(UiFormNewProject, ANewProjectIsOneFreshPageWhateverCameBefore) {
   book.page = 2;
   hist.trial = true;
   screen.rotation = 1;
+  layerList.scroll = 4;
   newForm();
   type("512\t512\n");
   EXPECT_EQ(engine.doc.W, 512);
@@ -174,4 +175,5 @@ TEST_F(UiFormNewProject, ANewProjectIsOneFreshPageWhateverCameBefore) {
   EXPECT_FALSE(engine.dirty);
   EXPECT_EQ(screen.rotation, 0);
   EXPECT_EQ(screen.zoom, 0);
+  EXPECT_EQ(layerList.scroll, 0);
 }

@@ -72,6 +72,20 @@ TEST_F(UiKeysPath, APendingRebindingWaitsForALetterAndEscCancels) {
   EXPECT_EQ(kit.popup, "hotkeys");  // Esc cancelled the capture only
 }
 
+TEST_F(UiKeysPath, StoredHotkeysAreTakenOnlyForKnownCommandsAndLetters) {
+  storedKey("pen0", 'Q');
+  storedKey("pen6", 0);
+  storedKey("pen8", 91);    // beyond Z: the default stays
+  storedKey("pen7", -1);
+  storedKey("undo", 'U');   // not a hotkey command
+  EXPECT_EQ(input.keys["pen0"], 'Q');
+  EXPECT_EQ(input.keys["pen6"], 0);
+  EXPECT_EQ(input.keys["pen8"], 'I');
+  EXPECT_EQ(input.keys["pen7"], 'G');
+  EXPECT_EQ(input.keys.count("undo"), 0u);
+  EXPECT_EQ(input.keys.size(), 12u);
+}
+
 TEST_F(UiKeysPath, CtrlZAndCtrlYWalkTheHistory) {
   drawStroke(260);
   drawStroke(300);

@@ -41,9 +41,7 @@ bool firstTable(const std::string& id) {
   } else if (id == "fusion") {
     kit.popup = "fusion";
   } else if (id == "straight") {
-    screen.rotation = screen.angle = 0;
-    screen.mirror = false;
-    fitView();
+    straightenView();
   } else if (id == "fan" || id == "spread") {
     // The page browser and the spread view arrive with the sketchbook browser.
   } else {
@@ -73,6 +71,12 @@ bool secondTable(const std::string& id) {
 }
 
 }  // namespace
+
+void straightenView() {
+  screen.rotation = screen.angle = 0;
+  screen.mirror = false;
+  fitView();
+}
 
 void zoomBy(double f) {
   double old = screen.scale;

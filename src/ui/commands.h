@@ -6,6 +6,8 @@
 
 namespace tarn {
 
+// "straight": the view unturned and unmirrored, then fitted.
+void straightenView();
 // "plus" (f = 1.25) and "minus" (f = 0.8): the zoom steps about the view centre.
 void zoomBy(double f);
 // "play": starts the process replay with the live layer images put aside.

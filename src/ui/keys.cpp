@@ -29,9 +29,12 @@ void bindKey(int k) {
   if (k == vk::escape) {
     kit.bindNext.clear();
   } else if (letter(k)) {
-    for (auto& [id, code] : input.keys)
-      if (code == k) code = 0;
-    input.keys[kit.bindNext] = k;
+    auto pending = input.keys.find(kit.bindNext);
+    if (pending != input.keys.end()) {
+      for (auto& [id, code] : input.keys)
+        if (code == k) code = 0;
+      pending->second = k;
+    }
     kit.bindNext.clear();
   }
 }

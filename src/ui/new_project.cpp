@@ -5,10 +5,12 @@
 
 #include "engine/compose.h"
 #include "engine/engine_state.h"
-#include "engine/raster.h"
 #include "engine/history_state.h"
+#include "engine/raster.h"
 #include "project/pages.h"
+#include "tools/layers.h"
 #include "ui/assets.h"
+#include "ui/commands.h"
 #include "ui/keys.h"
 #include "ui/kit.h"
 #include "ui/studio.h"
@@ -146,7 +148,8 @@ void createDoc() {
   form.open = false;
   engine.dirty = false;
   engine.frame = 0;
-  action("straight");  // view orientation reset, then fit
+  layerList.scroll = 0;
+  straightenView();
   engine.message = "Nuevo proyecto";
 }
 

@@ -98,7 +98,7 @@ bool held() {
 
 void down(double v) {
   changed();
-  if (screen.scale <= 0 && !modalLayer()) return;
+  if (screen.scale <= 0 && !(form.open || screen.intro || !kit.popup.empty())) return;  // no layout yet
   if (held()) return;  // a second press never interrupts a held one
   if (input.space && !modalLayer() && screen.menu < 0) {
     input.pan = true;
