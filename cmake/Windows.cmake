@@ -15,14 +15,22 @@ set(TARN_VERSION_MAJOR 0)
 set(TARN_VERSION_MINOR 6)
 set(TARN_VERSION_PATCH 0)
 set(TARN_WIN_DIR ${CMAKE_SOURCE_DIR}/src/platform/windows)
+# The bridge without the process entry, shared by tarn.exe and the frame benchmark.
 file(GLOB TARN_WIN_SOURCES CONFIGURE_DEPENDS ${TARN_WIN_DIR}/*.cpp)
-add_executable(tarn WIN32 ${TARN_WIN_SOURCES} ${TARN_WIN_DIR}/tarn.rc)
-target_link_libraries(tarn PRIVATE tarn_core user32 gdi32 comdlg32 shell32 ole32 uuid)
+list(REMOVE_ITEM TARN_WIN_SOURCES ${TARN_WIN_DIR}/main_windows.cpp)
+add_library(tarn_win STATIC ${TARN_WIN_SOURCES})
+target_link_libraries(tarn_win PUBLIC tarn_core user32 gdi32 comdlg32 shell32 ole32 uuid)
+
+add_executable(tarn WIN32 ${TARN_WIN_DIR}/main_windows.cpp ${TARN_WIN_DIR}/tarn.rc)
+target_link_libraries(tarn PRIVATE tarn_win)
 # The icon and manifest are pulled in by the resource compiler.
 set_source_files_properties(${TARN_WIN_DIR}/tarn.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/assets/windows/tarn.ico;${TARN_WIN_DIR}/tarn.manifest")
-target_include_directories(tarn PRIVATE ${CMAKE_SOURCE_DIR}/assets/windows)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets/windows -I${TARN_WIN_DIR}")
 target_compile_definitions(tarn PRIVATE
   TARN_VERSION_MAJOR=${TARN_VERSION_MAJOR} TARN_VERSION_MINOR=${TARN_VERSION_MINOR}
   TARN_VERSION_PATCH=${TARN_VERSION_PATCH})
+
+# Frame time of the window's paint under Windows or Wine (console program).
+add_executable(tarn-framebench ${CMAKE_SOURCE_DIR}/bench/windows/frame_bench_windows.cpp)
+target_link_libraries(tarn-framebench PRIVATE tarn_win)
