@@ -2,6 +2,7 @@
 // page's delay, the drawing-time counter, and the pause while a dialog is open.
 #include "ui_app_fixture.h"
 
+#include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
@@ -122,4 +123,21 @@ TEST_F(UiAppTest, SizeResetsThePanels) {
   EXPECT_EQ(kit.sw, 1500);
   EXPECT_EQ(kit.sh, 900);
   EXPECT_EQ(screen.panels[2].X, 1500 - 220);
+}
+
+TEST_F(UiAppLoopTest, ReplayStepsAtMostEvery50MsInsteadOfTheLoopAndEndsAtTheLastStroke) {
+  engine.doc.Delay = 8;
+  engine.doc.Strokes = Slice<Stroke>(std::vector<Stroke>(3));
+  engine.replay = true;
+  menus.process.pos = 0;
+  int f = engine.frame;
+  int paints = advance(1008);
+  EXPECT_GE(paints, 15);  // every fourth tick (64 ms) at the 16 ms timer
+  EXPECT_LE(paints, 20);
+  EXPECT_EQ(engine.frame, f);  // the four-frame loop waits
+  EXPECT_TRUE(engine.replay);
+  menus.process.pos = 3;
+  advance(64);
+  EXPECT_FALSE(engine.replay);
+  EXPECT_EQ(engine.message, "Listo");
 }

@@ -8,9 +8,11 @@
 #include "project/history.h"
 #include "project/pages.h"
 #include "ui/clipboard.h"
+#include "ui/commands.h"
 #include "ui/drops.h"
 #include "ui/host.h"
 #include "ui/input_state.h"
+#include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/pointer.h"
 #include "ui/screen_state.h"
@@ -24,6 +26,7 @@ constexpr int64_t kIntroMs = 1600;
 constexpr int64_t kIdleCountMs = 15000;   // the drawing time stops counting after this
 constexpr int64_t kSleepMs = 60000;       // the mascot falls asleep
 constexpr int64_t kFlipMs = 240;          // page-turn animation
+constexpr int64_t kReplayStepMs = 50;     // the on-screen process replay
 
 // True when the current page animates: a blinking layer or a layer with
 // its own image for animation frame 1.
@@ -48,6 +51,16 @@ void everySecond(int64_t now) {
   }
   bool mascotShown = !screen.noCat && !screen.hide;
   if (mascotShown && idle > kSleepMs && idle < kSleepMs + 2000) app.redraw = true;
+}
+
+// The on-screen process replay: one step at most every 50 ms, and at the
+// end of the stroke list the live layer images come back.
+void replayStep(int64_t now) {
+  if (now - app.last < kReplayStepMs) return;
+  app.last = now;
+  if (menus.process.pos >= int64_t(engine.doc.Strokes.size())) endReplay();
+  // Before the end the replay advances by speed x max(units / 130, 1) units here once the replay pen exists.
+  app.redraw = true;
 }
 
 // The four-frame loop: one frame per page delay (hundredths of a second).
@@ -106,7 +119,7 @@ bool appTick() {
       app.redraw = true;
     }
   } else if (engine.replay) {
-    // The process replay advances here, at most every 50 ms, once it exists.
+    replayStep(now);
   } else {
     animate(now);
   }
