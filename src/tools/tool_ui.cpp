@@ -21,21 +21,15 @@ namespace {
 const Doc& doc() { return engine.doc; }
 size_t cur() { return size_t(engine.layer); }
 
-// The layers list follows the current layer after a stack change.
-void stackChanged() { screen.scroll = layerList.scroll; }
-
 }  // namespace
 
 bool layerCommand(const std::string& id) {
   if (id == "add" || id == "del" || id == "up" || id == "dn") {
     manage(id);
-    stackChanged();
   } else if (id == "merge") {
     alphaMerge();
-    stackChanged();
   } else if (id == "duplicate" || id == "carbon") {
     duplicateLayer(id == "carbon");
-    stackChanged();
   } else if (id == "fusion") {
     kit.popup = "fusion";
   } else if (id == "folders") {
