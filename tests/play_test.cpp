@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "codec/codec.h"
+#include "engine/engine_state.h"
+#include "project/pages.h"
 #include "project/project_file.h"
 
 using namespace tarn;
@@ -137,6 +139,27 @@ TEST_F(PlayTest, WindowKeepsItsMinimumSize) {
   EXPECT_EQ(big.h, 900);
   EXPECT_EQ(small.w, 790);
   EXPECT_EQ(small.h, 630);
+}
+
+TEST_F(PlayTest, NewProjectFormRefusesThenCreatesTheTypedSize) {
+  golden("form.play", "");
+  differ("refused.png", "typed.png");
+  Image c = png("created_canvas.png");
+  EXPECT_EQ(c.w, 600);
+  EXPECT_EQ(c.h, 720);
+}
+
+TEST_F(PlayTest, LayerNamedThroughThePromptTakesTheStroke) {
+  golden("layers.play");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "layers.tarn").string(), false));
+  const Doc& d = engine.doc;
+  ASSERT_EQ(d.Count, 4);
+  size_t top = size_t(d.Order[3]);
+  EXPECT_EQ(d.Names[top], "Fondo año");
+  ASSERT_EQ(d.Strokes.size(), 1u);
+  EXPECT_EQ(size_t(d.Strokes[0].Layer), top);
 }
 
 TEST_F(PlayTest, FailedExpectationNamesTheLineAndBothTexts) {
