@@ -273,6 +273,8 @@ TEST_F(UiClipboardCommandTest, PastePrefersTheSystemClipboardThenTheOwnCopy) {
 
 TEST_F(UiClipboardCommandTest, ClipboardCommandCopiesTheOwnCopyAndReportsABusyClipboard) {
   command("clipboard");  // nothing copied yet: nothing happens
+  clip.localClip = std::make_shared<Image>();  // an empty copy holds no image either
+  command("clipboard");
   EXPECT_TRUE(board.empty());
   EXPECT_TRUE(boxes.empty());
   Image im(2, 2);

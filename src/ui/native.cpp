@@ -4,6 +4,7 @@
 #include "ui/native.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "engine/clock.h"
@@ -93,20 +94,26 @@ void chooseColour() {
   changed();
 }
 
+// The program's own copy, when it holds any pixels.
+const Image* ownCopy() {
+  const Image* c = clip.localClip.get();
+  return c && c->w > 0 && c->h > 0 ? c : nullptr;
+}
+
 void paste() {
   auto im = readWin();
   if (im) {
     if (clip.pasteLayer) clip.pasteLayer(*im, "Portapapeles");
-  } else if (clip.localClip) {
-    if (clip.pasteLayer) clip.pasteLayer(*clip.localClip, "Copia");
+  } else if (const Image* c = ownCopy()) {
+    if (clip.pasteLayer) clip.pasteLayer(*c, "Copia");
   } else {
     showError(im.error());
   }
 }
 
 void copyToClipboard() {
-  if (!clip.localClip) return;
-  if (Err e = copyWin(*clip.localClip)) showError(e);
+  if (const Image* c = ownCopy())
+    if (Err e = copyWin(*c)) showError(e);
 }
 
 // The book saved into the folder of the current year beside the chosen path.
