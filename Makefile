@@ -6,9 +6,10 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev \
   libfreetype-dev libzip-dev libpugixml-dev libsimdjson-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
-  fonts-noto-core fonts-noto-cjk python3-fonttools
+  fonts-noto-core fonts-noto-cjk python3-fonttools \
+  libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils python3
 
-.PHONY: deps build test bench run clean check-sanitize fuzz fuzz-deps fuzz-seeds
+.PHONY: deps build test bench run install clean check-sanitize fuzz fuzz-deps fuzz-seeds
 
 # Installs only what is missing; refreshes the package lists only when an install fails.
 deps:
@@ -30,8 +31,28 @@ test: deps build
 bench: deps build
 	$(BUILD)/tarn-bench --json $(BUILD)/bench.json
 
+# Opens the window; `make run FILE=drawing.tarn` opens that file in it.
 run: deps build
-	@echo "The program's window arrives with the first host; use build/tarn-cli meanwhile."
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "make run: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty)"; exit 1; fi
+	$(BUILD)/tarn $(FILE)
+
+# The program, its desktop entry, icon and the .tarn file type, so that a
+# double click on a project opens it. DESTDIR stages a package; the desktop
+# databases are refreshed only for a real install.
+PREFIX ?= /usr/local
+DATADIR = $(DESTDIR)$(PREFIX)/share
+install: deps build
+	install -Dm755 $(BUILD)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
+	install -Dm644 data/linux/tarn-paint.desktop $(DATADIR)/applications/tarn-paint.desktop
+	install -Dm644 data/linux/tarn-paint-mime.xml $(DATADIR)/mime/packages/tarn-paint.xml
+	install -Dm644 data/linux/tarn-paint.svg $(DATADIR)/icons/hicolor/scalable/apps/tarn-paint.svg
+	install -Dm644 data/linux/tarn-paint-256.png $(DATADIR)/icons/hicolor/256x256/apps/tarn-paint.png
+	install -Dm644 data/linux/tarn-paint-48.png $(DATADIR)/icons/hicolor/48x48/apps/tarn-paint.png
+	@if [ -z "$(DESTDIR)" ]; then \
+	  update-mime-database $(PREFIX)/share/mime >/dev/null 2>&1 || true; \
+	  update-desktop-database -q $(PREFIX)/share/applications >/dev/null 2>&1 || true; \
+	  gtk-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor >/dev/null 2>&1 || true; \
+	fi
 
 clean:
 	rm -rf $(BUILD)
