@@ -330,3 +330,101 @@ TEST_F(ToolsFill, TextureTilesFromThePageOrigin) {
   EXPECT_EQ(fillSettings.pattern, 1);
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The bucket's scan-line fill as written out pixel by pixel, for comparison.
+std::vector<tarn::Run> plainFlood(const Image& S, const Mask* sel, int x, int y, int tol) {
+  const int W = S.w, H = S.h;
+  std::vector<uint8_t> filled(size_t(W) * size_t(H));
+  const RGBA c = S.get(x, y);
+  auto ok = [&](int a, int b) {
+    if (a < 0 || b < 0 || a >= W || b >= H || filled[size_t(b) * size_t(W) + size_t(a)]) return false;
+    if (sel && (a >= sel->w || b >= sel->h || !sel->get(a, b))) return false;
+    RGBA p = S.get(a, b);
+    return std::max({std::abs(p.R - c.R), std::abs(p.G - c.G), std::abs(p.B - c.B), std::abs(p.A - c.A)}) <= tol;
+  };
+  std::vector<tarn::Run> runs;
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [px, py] = stack.back();
+    stack.pop_back();
+    if (!ok(px, py)) continue;
+    int a = px;
+    while (ok(a - 1, py)) a--;
+    bool above = false, below = false;
+    int f = a;
+    while (ok(f, py)) {
+      filled[size_t(py) * size_t(W) + size_t(f)] = 1;
+      bool u = ok(f, py - 1), d = ok(f, py + 1);
+      if (u && !above) stack.emplace_back(f, py - 1);
+      if (d && !below) stack.emplace_back(f, py + 1);
+      above = u;
+      below = d;
+      f++;
+    }
+    runs.push_back(tarn::Run{a, py, f});
+  }
+  return runs;
+}
+
+// A picture of blobs in a few close colours, and a ragged selection.
+struct Scene {
+  Image S;
+  std::shared_ptr<Mask> sel;
+};
+Scene scene(uint32_t seed, int W, int H) {
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const RGBA colours[] = {{250, 250, 250, 255}, {240, 250, 250, 255}, {20, 20, 20, 255}, {250, 250, 250, 120}};
+  Scene s{Image(W, H), std::make_shared<Mask>(W, H)};
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) s.S.set(x, y, colours[0]);
+  for (int b = 0; b < 40; b++) {
+    int cx = int(rnd() % unsigned(W)), cy = int(rnd() % unsigned(H)), r = 1 + int(rnd() % 6);
+    RGBA c = colours[rnd() % 4];
+    for (int y = std::max(0, cy - r); y < std::min(H, cy + r); y++)
+      for (int x = std::max(0, cx - r); x < std::min(W, cx + r); x++) s.S.set(x, y, c);
+  }
+  for (auto& v : s.sel->a) v = rnd() % 9 ? uint8_t(rnd() % 256) : 0;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(ToolsFill, FloodGivesTheRunsOfThePlainScanLineFill) {
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    Scene s = scene(seed, 53 + int(seed), 37);
+    for (bool limited : {false, true}) {
+      markSelection(limited ? MaskRef(s.sel) : nullptr);
+      for (int tol : {0, 9, 10, 135, 150}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " limited " << limited);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 18}, std::pair{50, 36}}) {
+          EXPECT_TRUE(floodRuns(s.S, x, y, tol) == plainFlood(s.S, limited ? s.sel.get() : nullptr, x, y, tol));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ToolsFill, WandSelectsTheConnectedPixelsOfTheSeedColour) {
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    Scene s = scene(seed, 64, 48);
+    for (int tol : {0, 10, 150}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol);
+      // The wand ignores alpha: compare with a fill whose alpha is made equal.
+      Image opaque = s.S;
+      for (size_t i = 3; i < opaque.px.size(); i += 4) opaque.px[i] = 255;
+      markSelection(nullptr);
+      Mask expected(64, 48);
+      for (const tarn::Run& r : plainFlood(opaque, nullptr, 20, 18, tol))
+        for (int64_t x = r.X; x < r.End; x++) expected.at(int(x), int(r.Y)) = 255;
+      fillSettings.tol = tol;
+      wand(20, 18, s.S);
+      ASSERT_TRUE(engine.selection.sel);
+      EXPECT_TRUE(*engine.selection.sel == expected);
+    }
+  }
+}

@@ -281,3 +281,42 @@ TEST_F(ToolsSelection, CommandIdsCloseThePopupAndArmThePick) {
   EXPECT_TRUE(engine.selection.sel);
   EXPECT_FALSE(selectionCommand("copy"));
 }
+
+TEST_F(ToolsSelection, OutlineIsEveryPixelWithAnUnselectedNeighbour) {
+  uint32_t seed = 99;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int w : {16, 17, 53, 64}) {
+    start(w, 40);
+    for (int round = 0; round < 6; round++) {
+      auto m = std::make_shared<Mask>(w, 40);
+      // Large boxes with speckles, so both whole stretches and edges occur.
+      for (int b = 0; b < 3; b++) {
+        int x0 = int(rnd() % unsigned(w)), y0 = int(rnd() % 40u);
+        int x1 = std::min(w, x0 + 5 + int(rnd() % 40u)), y1 = std::min(40, y0 + 3 + int(rnd() % 30u));
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++) m->at(x, y) = uint8_t(1 + rnd() % 255);
+      }
+      for (int k = 0; k < 20; k++) m->at(int(rnd() % unsigned(w)), int(rnd() % 40u)) = uint8_t(rnd() % 2 * 200);
+      std::vector<std::pair<int, int>> outline;
+      IRect region{w, 40, 0, 0};
+      auto on = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < 40 && m->get(x, y); };
+      for (int y = 0; y < 40; y++)
+        for (int x = 0; x < w; x++) {
+          if (!on(x, y)) continue;
+          region = {std::min(region.x0, x), std::min(region.y0, y), std::max(region.x1, x + 1), std::max(region.y1, y + 1)};
+          if (!(on(x - 1, y) && on(x + 1, y) && on(x, y - 1) && on(x, y + 1))) outline.emplace_back(x, y);
+        }
+      markSelection(m);
+      SCOPED_TRACE(testing::Message() << "width " << w << " round " << round);
+      if (outline.empty()) {
+        EXPECT_FALSE(engine.selection.sel);
+        continue;
+      }
+      EXPECT_EQ(selectionRegion(), region);
+      EXPECT_EQ(selectionOutline(), outline);
+    }
+  }
+}
