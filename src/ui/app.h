@@ -4,11 +4,10 @@
 // A host (Win32, GTK, the scripted headless one) turns its own events into
 // these calls and copies kit.screen to its window after appPaint.
 #include <cstdint>
-#include <string>
 
 namespace tarn {
 
-// Outer size and smallest client area a host gives the window.
+// The client size until the first size event, and the smallest window.
 inline constexpr int kStartWidth = 1180, kStartHeight = 790;
 inline constexpr int kMinWidth = 790, kMinHeight = 630;
 inline constexpr int kTickMs = 16;
