@@ -72,8 +72,7 @@ TEST_F(ToolsSelection, LassoWithFewerThanThreePointsSelectsNothing) {
   for (int n : {1, 2}) {
     armPick("free");
     ASSERT_TRUE(beginPick(10, 10));
-    if (n == 2) pickMove(30, 30);
-    else engine.selection.track.resize(1);  // a release without any move
+    if (n == 2) pickMove(30, 30);  // with one point the release comes without a move
     endPick();
     EXPECT_FALSE(engine.selection.sel) << n;
     EXPECT_EQ(engine.message, "Selección vacía");
