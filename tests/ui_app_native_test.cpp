@@ -8,6 +8,7 @@
 
 #include "codec/codec.h"
 #include "project/project_file.h"
+#include "tools/layers.h"
 #include "ui/native.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
@@ -125,9 +126,18 @@ TEST_F(UiAppNativeTest, OpenAsksAboutUnsavedChangesFirst) {
 TEST_F(UiAppNativeTest, RecentPathOpensWithoutADialogAndFailuresShowAnErrorBox) {
   ASSERT_FALSE(save(path("c.tarn"), "tarn", 0));
   start(32, 32);
+  form.open = true;  // "Abrir..." of the new-project form
+  layerList.scroll = 2;
+  screen.angle = 30;
+  kit.popup = "tabs";
   command("recent:" + path("c.tarn"));
   EXPECT_TRUE(dialogKinds.empty());
   EXPECT_EQ(engine.doc.W, 64);
+  EXPECT_FALSE(form.open);
+  EXPECT_EQ(layerList.scroll, 0);
+  EXPECT_EQ(screen.angle, 0);
+  EXPECT_TRUE(kit.popup.empty());
+  EXPECT_EQ(engine.frame, 0);
   std::ofstream(path("bad.tarn")) << "{not json";
   command("recent:" + path("bad.tarn"));
   ASSERT_EQ(boxes.size(), 1u);

@@ -10,6 +10,7 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "project/project_file.h"
+#include "tools/layers.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
@@ -61,7 +62,7 @@ void openFile(std::string path, bool ref) {
   engine.dirty = ref;
   fitView();
   form.open = false;
-  screen.scroll = 0;
+  layerList.scroll = 0;
   engine.message = "Archivo abierto";
   kit.popup.clear();
   if (!ref) screen.angle = 0;
