@@ -162,6 +162,15 @@ TEST_F(PlayTest, LayerNamedThroughThePromptTakesTheStroke) {
   EXPECT_EQ(size_t(d.Strokes[0].Layer), top);
 }
 
+TEST_F(PlayTest, MenuBarEntriesRunWithTheMouse) {
+  golden("menus.play");
+  differ("edit_menu.png", "saved.png");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "menu.tarn").string(), false));
+  EXPECT_EQ(engine.doc.Count, 4);  // "Añadir capa" of the edit menu
+}
+
 TEST_F(PlayTest, FailedExpectationNamesTheLineAndBothTexts) {
   PlayRun r = inline_("# a comment\n\nexpect-status Nada\n");
   EXPECT_EQ(r.code, 1);

@@ -141,3 +141,13 @@ TEST_F(UiAppLoopTest, ReplayStepsAtMostEvery50MsInsteadOfTheLoopAndEndsAtTheLast
   EXPECT_FALSE(engine.replay);
   EXPECT_EQ(engine.message, "Listo");
 }
+
+TEST_F(UiAppLoopTest, FirstSecondOfDrawingTimeIsAWholeOne) {
+  engine.doc.Seconds = 0;
+  appKeyUp(65);
+  screen.lastInput = now;
+  advance(992);
+  EXPECT_EQ(engine.doc.Seconds, 0);
+  advance(32);
+  EXPECT_EQ(engine.doc.Seconds, 1);
+}

@@ -91,6 +91,7 @@ void startApp() {
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
+  app.clock = app.launched;         // the first second of drawing time is a whole one
   windowsAction = command;
 }
 
