@@ -110,6 +110,17 @@ TEST_F(UiAppPointerTest, CancelledContactEndsLikeARelease) {
   EXPECT_TRUE(slid.empty());
 }
 
+TEST_F(UiAppPointerTest, CancelledPressStartsNothing) {
+  Pt p = canvasPoint(0.5, 0.5);
+  size_t strokes = engine.doc.Strokes.size();
+  PenRecord c = pen(5, p.X, p.Y);
+  c.canceled = true;
+  penInput(PenEvent::down, c);
+  EXPECT_EQ(app.pointer, 0);
+  EXPECT_FALSE(engine.stroke);
+  EXPECT_EQ(engine.doc.Strokes.size(), strokes);
+}
+
 TEST_F(UiAppPointerTest, NonPenPointerIsLeftToTheSystem) {
   PenRecord touch = pen(9, 10, 10);
   touch.pen = false;
