@@ -118,9 +118,11 @@ WIN_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mi
   mingw-w64-x86-64-dev dpkg-dev nasm zip
 WIN_SMOKE_PACKAGES = wine wine64 xvfb xdotool imagemagick x11-utils python3
 # The optional libraries, once the program uses them.
-WIN_OPTIONAL = $(shell grep -qi libzip CMakeLists.txt && echo libzip) $(shell grep -qi pugixml CMakeLists.txt && echo pugixml)
+WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip) $(shell grep -qi pugixml CMakeLists.txt && echo pugixml)
 
-.PHONY: windows windows-package windows-smoke windows-deps
+WINE_RUN ?= ../shared/tools/wine-run
+
+.PHONY: windows windows-package windows-smoke windows-test windows-deps
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -135,8 +137,14 @@ windows: windows-deps
 windows-package: windows
 	scripts/windows/package.sh $(WIN_BUILD) $(abspath $(WIN_LIBS))
 
+# The Windows tests (tests/windows: file calls, window messages, clipboard,
+# drops) under Wine.
+windows-test: windows
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	$(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.
 windows-smoke: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)

@@ -34,3 +34,12 @@ target_compile_definitions(tarn PRIVATE
 # Frame time of the window's paint under Windows or Wine (console program).
 add_executable(tarn-framebench ${CMAKE_SOURCE_DIR}/bench/windows/frame_bench_windows.cpp)
 target_link_libraries(tarn-framebench PRIVATE tarn_win)
+
+# The Windows tests (tests/windows), run under Windows or Wine, when the
+# cross-built googletest is there.
+find_package(GTest CONFIG QUIET)
+if(GTest_FOUND)
+  file(GLOB TARN_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
+  add_executable(tarn-wintests ${TARN_WIN_TESTS})
+  target_link_libraries(tarn-wintests PRIVATE tarn_win GTest::gtest GTest::gtest_main)
+endif()

@@ -9,7 +9,8 @@
 # (set TARN_MINGW_CACHE to move it). A later run with the same versions only
 # copies the cached builds into PREFIX, which the CMake toolchain file reads;
 # a changed recipe (this script) builds them again.
-# PACKAGE names extra optional packages to build (libzip, pugixml).
+# PACKAGE names extra optional packages to build (libzip, pugixml, and
+# googletest for the Windows tests, which is never linked into the program).
 set -euo pipefail
 
 OUT=${1:?usage: winlibs.sh PREFIX [PACKAGE...]}
@@ -126,6 +127,7 @@ build_one() {  # pkg src build prefix
     freetype) cmake_lib "$src" "$bld" "$prefix" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
       -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON ;;
     simdjson) cmake_lib "$src" "$bld" "$prefix" -DSIMDJSON_DEVELOPER_MODE=OFF -DSIMDJSON_ENABLE_THREADS=OFF ;;
+    googletest) cmake_lib "$src" "$bld" "$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON ;;
     pugixml) cmake_lib "$src" "$bld" "$prefix" -DPUGIXML_BUILD_TESTS=OFF ;;
     libzip) cmake_lib "$src" "$bld" "$prefix" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
       -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \

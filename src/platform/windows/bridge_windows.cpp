@@ -93,8 +93,11 @@ void dropped(HDROP drop) {
     UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     std::vector<wchar_t> buf(kDropPathUnits);
     for (UINT i = 0; i < n && i < kMaxDrops; i++) {
+      // A path longer than the buffer would arrive cut short: it is skipped.
+      UINT need = DragQueryFileW(drop, i, nullptr, 0);
+      if (need == 0 || need >= kDropPathUnits) continue;
       UINT len = DragQueryFileW(drop, i, buf.data(), kDropPathUnits);
-      if (len == 0 || len >= kDropPathUnits) continue;  // unreadable, or cut short
+      if (len == 0 || len > need) continue;
       paths.push_back(narrow(std::wstring_view(buf.data(), len)));
     }
   }
@@ -197,7 +200,8 @@ int createWindow(HINSTANCE instance) {
   wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   wc.lpszClassName = kClassName;
-  if (!RegisterClassW(&wc)) return 1;
+  WNDCLASSW existing;
+  if (!GetClassInfoW(instance, kClassName, &existing) && !RegisterClassW(&wc)) return 1;
   hwnd = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, kOuterWidth, kOuterHeight,
                          nullptr, nullptr, instance, nullptr);
   return hwnd ? 0 : 2;

@@ -1,0 +1,315 @@
+// The window procedure under real window messages: closing, size, typed
+// characters, dropped files and pointers that are not pens; and the system
+// clipboard with well-formed and malformed bitmaps.
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "platform/windows/bridge_windows.h"
+#include "project/wide_path.h"
+#include "ui/app.h"
+#include "ui/clipboard.h"
+#include "ui/drops.h"
+#include "ui/host.h"
+#include "ui/menus.h"
+#include "ui/new_project.h"
+#include "ui/screen_state.h"
+#include "ui/studio.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+using tarn::win::hwnd;
+
+struct Bridge : ::testing::Test {
+  std::vector<std::pair<std::string, int>> asked;
+  int answer = tarn::kAnswerNo;
+
+  void SetUp() override {
+    tarn::win::installHost();
+    tarn::startApp();
+    ASSERT_EQ(tarn::win::createWindow(GetModuleHandleW(nullptr)), 0);
+    ShowWindow(hwnd, SW_SHOWNORMAL);  // hidden windows get no WM_PAINT
+    tarn::form.open = false;
+    tarn::screen.intro = false;
+    tarn::host.ask = [this](const std::string& text, int flags) {
+      asked.push_back({text, flags});
+      return answer;
+    };
+  }
+  void TearDown() override {
+    tarn::app.modal = false;
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    quitCode();
+    tarn::resetHost();
+  }
+  static LRESULT send(UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessageW(hwnd, m, w, l); }
+  // The exit code of a posted quit message, -1 when there is none.
+  static int quitCode() {
+    MSG msg;
+    int code = -1;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (msg.message == WM_QUIT) code = int(msg.wParam);
+    return code;
+  }
+};
+
+TEST_F(Bridge, CloseWithoutChangesEndsWithExitCodeZero) {
+  tarn::engine.dirty = false;
+  send(WM_CLOSE);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(quitCode(), 0);
+}
+
+TEST_F(Bridge, CloseWithUnsavedChangesAsksAndOnlyYesCloses) {
+  tarn::engine.dirty = true;
+  send(WM_CLOSE);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].second, tarn::kAskYesNo);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_FALSE(tarn::app.modal);
+  answer = tarn::kAnswerYes;
+  send(WM_CLOSE);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(Bridge, CloseRequestsWhileADialogIsOpenAreIgnored) {
+  tarn::app.modal = true;
+  send(WM_CLOSE);
+  EXPECT_TRUE(IsWindow(hwnd));
+  tarn::app.modal = false;
+  // A second close arriving while the close question is up.
+  tarn::engine.dirty = true;
+  tarn::host.ask = [this](const std::string& text, int flags) {
+    asked.push_back({text, flags});
+    send(WM_CLOSE);
+    return tarn::kAnswerNo;
+  };
+  send(WM_CLOSE);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(Bridge, MinimisingKeepsTheSizeAndRestoringTakesTheNewOne) {
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 700));
+  send(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+  EXPECT_EQ(tarn::kit.sw, 1000);
+  EXPECT_EQ(tarn::kit.sh, 700);
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 650));
+  EXPECT_EQ(tarn::kit.sw, 900);
+}
+
+TEST_F(Bridge, SmallestWindowAndNoErasing) {
+  MINMAXINFO mm{};
+  send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+  EXPECT_EQ(mm.ptMinTrackSize.x, 790);
+  EXPECT_EQ(mm.ptMinTrackSize.y, 630);
+  EXPECT_EQ(send(WM_ERASEBKGND), 1);
+}
+
+TEST_F(Bridge, PaintingWhileADialogIsOpenShowsTheLastFrame) {
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  size_t hits = tarn::kit.hits.size();
+  ASSERT_GT(hits, 0u);
+  tarn::app.modal = true;
+  tarn::kit.hits.clear();
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(tarn::kit.hits.empty()) << "the interface was laid out inside a dialog";
+  tarn::app.modal = false;
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(tarn::kit.hits.size(), hits);
+}
+
+TEST_F(Bridge, TypedCharactersReachTheTextPromptAsUtf8) {
+  std::string got;
+  tarn::edit("", "Nombre", [&](const std::string& s) { got = s; });
+  for (wchar_t c : std::wstring(L"a\u00F1\u65E5")) send(WM_CHAR, c);
+  send(WM_CHAR, 0xDC00);          // a lone second half of a pair: nothing
+  send(WM_CHAR, 0xD83C);          // a pair: the prompt takes only the basic plane
+  send(WM_CHAR, 0xDFA8);
+  tarn::accept();
+  EXPECT_EQ(got, "a\xC3\xB1\xE6\x97\xA5");
+}
+
+TEST_F(Bridge, APointerThatIsNotAPenIsLeftToTheSystem) {
+  send(WM_POINTERDOWN, MAKEWPARAM(4242, 0), MAKELPARAM(300, 300));
+  send(WM_POINTERUPDATE, MAKEWPARAM(4242, 0), MAKELPARAM(310, 300));
+  send(WM_POINTERUP, MAKEWPARAM(4242, 0), MAKELPARAM(310, 300));
+  EXPECT_EQ(tarn::app.pointer, 0);
+  EXPECT_FALSE(tarn::engine.stroke);
+}
+
+TEST_F(Bridge, LosingTheCaptureEndsAMouseStroke) {
+  tarn::fitView();
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1152, 753));
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(560, 300));
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(600, 320));
+  ASSERT_TRUE(tarn::engine.stroke) << "the press did not start a stroke";
+  EXPECT_EQ(GetCapture(), hwnd);
+  send(WM_CAPTURECHANGED);
+  EXPECT_FALSE(tarn::engine.stroke);
+  // Moves after that draw nothing.
+  size_t strokes = tarn::engine.doc.Strokes.size();
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(620, 330));
+  EXPECT_EQ(tarn::engine.doc.Strokes.size(), strokes);
+}
+
+// A drop handle as the shell makes it: DROPFILES and the wide paths, each
+// ended by a NUL, and a closing NUL. DragFinish frees it.
+HDROP makeDrop(const std::vector<std::wstring>& paths) {
+  size_t units = 1;
+  for (auto& p : paths) units += p.size() + 1;
+  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(wchar_t));
+  auto* df = static_cast<DROPFILES*>(GlobalLock(g));
+  df->pFiles = sizeof(DROPFILES);
+  df->fWide = TRUE;
+  wchar_t* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(df) + sizeof(DROPFILES));
+  for (auto& p : paths) {
+    std::memcpy(out, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
+    out += p.size() + 1;
+  }
+  GlobalUnlock(g);
+  return static_cast<HDROP>(g);
+}
+
+struct Drops : Bridge {
+  std::vector<std::string> imported;
+  void SetUp() override {
+    Bridge::SetUp();
+    tarn::drops.importLayer = [this](const std::string& path) {
+      imported.push_back(path);
+      return tarn::Err();
+    };
+  }
+};
+
+TEST_F(Drops, OnlyTheFirstTwelveOfFifteenImagesAreImported) {
+  std::vector<std::wstring> paths;
+  for (int k = 0; k < 15; k++) paths.push_back(L"C:\\dibujos\\capa " + std::to_wstring(k) + L" \u00F1.png");
+  send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(paths)));
+  ASSERT_EQ(imported.size(), 12u);
+  EXPECT_EQ(imported[0], "C:\\dibujos\\capa 0 \xC3\xB1.png");
+  EXPECT_EQ(imported[11], "C:\\dibujos\\capa 11 \xC3\xB1.png");
+}
+
+TEST_F(Drops, HostilePathsAreSkippedWithoutHarm) {
+  std::wstring huge(40000, L'x');
+  std::wstring lone{L'C', L':', L'\\', wchar_t(0xD800), L'.', L'p', L'n', L'g'};
+  send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({huge + L".png", lone, L"C:\\ok.png"})));
+  ASSERT_EQ(imported.size(), 2u);
+  EXPECT_EQ(imported[0], "C:\\\xEF\xBF\xBD.png");
+  EXPECT_EQ(imported[1], "C:\\ok.png");
+}
+
+TEST_F(Drops, NothingIsImportedWhileADialogIsOpen) {
+  tarn::app.modal = true;
+  send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({L"C:\\a.png"})));
+  tarn::app.modal = false;
+  EXPECT_TRUE(imported.empty());
+}
+
+// ---- Clipboard
+
+// Puts raw bytes on the clipboard in one format.
+void putClipboard(UINT format, const std::vector<uint8_t>& bytes) {
+  ASSERT_TRUE(OpenClipboard(hwnd));
+  EmptyClipboard();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(bytes.size(), 1));
+  if (!bytes.empty()) std::memcpy(GlobalLock(g), bytes.data(), bytes.size()), GlobalUnlock(g);
+  ASSERT_TRUE(SetClipboardData(format, g));
+  CloseClipboard();
+}
+
+std::vector<uint8_t> header(uint32_t size, int32_t w, int32_t h, uint16_t bits, uint32_t compression, size_t total) {
+  std::vector<uint8_t> d(std::max<size_t>(total, 16), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    if (at + 4 <= d.size()) std::memcpy(d.data() + at, &v, 4);
+  };
+  put32(0, size);
+  put32(4, uint32_t(w));
+  put32(8, uint32_t(h));
+  if (d.size() >= 16) d[12] = 1, d[14] = uint8_t(bits), d[15] = uint8_t(bits >> 8);
+  put32(16, compression);
+  d.resize(total);
+  return d;
+}
+
+TEST_F(Bridge, ClipboardRoundTripKeepsStraightAlphaBytesAndPixels) {
+  tarn::Image im(2, 1);
+  im.set(0, 0, {128, 0, 0, 128});  // half-transparent red, premultiplied
+  im.set(1, 0, {10, 20, 30, 255});
+  ASSERT_FALSE(tarn::copyWin(im));
+  auto raw = tarn::host.readClipboard(tarn::kClipDibV5);
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_GE(raw->size(), 132u);
+  EXPECT_EQ((std::vector<uint8_t>(raw->begin() + 124, raw->begin() + 128)), (std::vector<uint8_t>{0, 0, 255, 128}));
+  auto back = tarn::readWin();
+  ASSERT_TRUE(back.has_value()) << back.error().msg;
+  EXPECT_EQ(back->w, 2);
+  EXPECT_EQ(back->get(1, 0), (tarn::RGBA{10, 20, 30, 255}));
+  EXPECT_NEAR(back->get(0, 0).R, 128, 1);
+  EXPECT_EQ(back->get(0, 0).A, 128);
+}
+
+// Malformed bitmaps of every kind: refused with the clipboard's text.
+struct Malformed {
+  const char* what;
+  UINT format;
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(Bridge, MalformedClipboardBitmapsAreRefusedWithText) {
+  const Malformed cases[] = {
+      {"shorter than a header", CF_DIB, std::vector<uint8_t>(12, 0x28)},
+      {"header only, no pixels", CF_DIB, header(40, 1, 1, 32, 0, 40)},
+      {"8193 pixels wide", CF_DIB, header(40, 8193, 1, 32, 0, 40 + 8193 * 4)},
+      {"5000 x 5000 without the pixels", CF_DIB, header(40, 5000, 5000, 32, 0, 4096)},
+      {"height zero", CF_DIB, header(40, 4, 0, 32, 0, 200)},
+      {"negative width", CF_DIB, header(40, -4, 4, 32, 0, 200)},
+      {"16 bits per pixel", CF_DIB, header(40, 2, 2, 16, 0, 48)},
+      {"header size beyond the data", CF_DIB, header(0xFFFFFFF0u, 2, 2, 32, 0, 64)},
+      {"bit fields without room for the masks", CF_DIB, header(40, 2, 2, 32, 3, 52)},
+      {"24 bits, rows cut short", CF_DIB, header(40, 100, 100, 24, 0, 400)},
+      {"zero bits per pixel", CF_DIB, header(40, 2, 2, 0, 0, 80)},
+      {"V5 header claiming 8192 x 8192", CF_DIBV5, header(124, 8192, 8192, 32, 3, 124 + 64)},
+  };
+  for (const Malformed& c : cases) {
+    putClipboard(c.format, c.bytes);
+    auto im = tarn::readWin();
+    ASSERT_FALSE(im.has_value()) << c.what;
+    EXPECT_EQ(im.error().msg, tarn::kClipNoBitmap) << c.what;
+  }
+}
+
+TEST_F(Bridge, ABusyClipboardFailsAtOnce) {
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    OpenClipboard(other);
+    stage = 1;
+    while (stage != 2) Sleep(1);
+    CloseClipboard();
+    DestroyWindow(other);
+  });
+  while (stage != 1) Sleep(1);
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(tarn::copyWin(tarn::Image(1, 1)).msg, tarn::kClipBusy);
+  EXPECT_EQ(tarn::readWin().error().msg, tarn::kClipNoBitmap);
+  EXPECT_LT(GetTickCount() - t0, 2000u);
+  stage = 2;
+  holder.join();
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The Windows file calls: UTF-8 paths of every script, replacing renames,
+// long paths and refusals that come back as text, never as a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "project/file_ops.h"
+#include "project/project_file.h"
+#include "win_fixture.h"
+
+namespace {
+
+using tarn::fileOps;
+using tarn::FileHandle;
+
+std::string writeFile(const std::string& path, const std::string& text) {
+  FileHandle h;
+  bool exists = false;
+  if (tarn::Err e = fileOps().createNew(path, &h, &exists)) return e.msg;
+  tarn::Err e = fileOps().write(h, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (!e) e = fileOps().flush(h);
+  tarn::Err c = fileOps().close(h);
+  return e ? e.msg : c.msg;
+}
+
+std::string readBack(const std::string& path) {
+  auto bytes = tarn::readFile(path, 1 << 20);
+  if (!bytes) return "error: " + bytes.error().msg;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+// File names in Latin, Cyrillic and Japanese script, with spaces, and one
+// character beyond U+FFFF (a surrogate pair in UTF-16).
+class Names : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Names, WriteReadRenameAndRemove) {
+  wintest::TempDir dir;
+  std::string a = dir.path + "\\" + GetParam() + ".tarn";
+  std::string b = dir.path + "\\" + GetParam() + " copia.tarn";
+  ASSERT_EQ(writeFile(a, "uno"), "");
+  EXPECT_EQ(readBack(a), "uno");
+  ASSERT_EQ(writeFile(b, "dos, más largo"), "");
+  // The rename replaces the file that is there.
+  ASSERT_FALSE(fileOps().rename(a, b));
+  EXPECT_EQ(readBack(b), "uno");
+  EXPECT_NE(readBack(a).rfind("error: ", 0), std::string::npos);
+  // The name on disk is the UTF-8 name, not a byte-wise reading of it.
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(tarn::winPath(b).c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FindClose(h);
+  EXPECT_EQ(tarn::narrow(fd.cFileName), std::string(GetParam()) + " copia.tarn");
+  fileOps().remove(b);
+  fileOps().remove(b);  // a missing file is not an error
+  EXPECT_EQ(GetFileAttributesW(tarn::winPath(b).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Names,
+                         ::testing::Values("plain", "cuaderno ñandú é", "тетрадь", "スケッチ帳", "tarn \xF0\x9F\x8E\xA8"));
+
+TEST(FileOpsWindows, CreatingAnExistingFileSaysSoWithTheSystemsText) {
+  wintest::TempDir dir;
+  std::string p = dir.path + "/forward/slashes.tarn";
+  ASSERT_TRUE(CreateDirectoryW(tarn::winPath(dir.path + "/forward").c_str(), nullptr));
+  ASSERT_EQ(writeFile(p, "x"), "");
+  FileHandle h;
+  bool exists = false;
+  tarn::Err e = fileOps().createNew(p, &h, &exists);
+  EXPECT_TRUE(e);
+  EXPECT_TRUE(exists);
+  EXPECT_FALSE(e.msg.empty());
+  // A missing folder is an error too, but not "exists".
+  e = fileOps().createNew(dir.path + "\\no-such-folder\\a.tarn", &h, &exists);
+  EXPECT_TRUE(e);
+  EXPECT_FALSE(exists);
+}
+
+TEST(FileOpsWindows, SizeHintOfAFileAndEndOfFile) {
+  wintest::TempDir dir;
+  std::string p = dir.path + "\\size.bin";
+  ASSERT_EQ(writeFile(p, std::string(5000, 'z')), "");
+  FileHandle h;
+  ASSERT_FALSE(fileOps().openRead(p, &h));
+  EXPECT_EQ(fileOps().sizeHint(h), 5000u);
+  std::vector<uint8_t> buf(8192);
+  size_t got = 0, total = 0;
+  do {
+    ASSERT_FALSE(fileOps().read(h, buf.data(), buf.size(), &got));
+    total += got;
+  } while (got);
+  EXPECT_EQ(total, 5000u);
+  EXPECT_FALSE(fileOps().close(h));
+}
+
+TEST(FileOpsWindows, PathsPastTheClassicLimitWork) {
+  wintest::TempDir dir;
+  // Nested folders to about 600 units, then the atomic write of a project.
+  std::string p = dir.path;
+  for (int k = 0; k < 6; k++) {
+    p += "\\" + std::string(90, char('a' + k));
+    ASSERT_TRUE(CreateDirectoryW(tarn::winPath(p).c_str(), nullptr)) << p.size();
+  }
+  std::string file = p + "\\página.tarn";
+  ASSERT_GT(file.size(), 560u);
+  std::string text = "{\"long\":true}";
+  ASSERT_FALSE(tarn::atomicWrite(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  EXPECT_EQ(readBack(file), text);
+}
+
+TEST(FileOpsWindows, PathsOfThirtyTwoThousandUnitsAreRefusedWithText) {
+  wintest::TempDir dir;
+  for (size_t len : {32767u, 40000u}) {
+    // Folders of 200 units that do not exist, up to the length.
+    std::string p = dir.path;
+    while (p.size() < len) p += "\\" + std::string(200, 'x');
+    p.resize(len);
+    FileHandle h;
+    bool exists = false;
+    tarn::Err e = fileOps().createNew(p, &h, &exists);
+    EXPECT_TRUE(e) << len;
+    if (!e) fileOps().close(h);
+    EXPECT_FALSE(e.msg.empty());
+    EXPECT_FALSE(exists);
+    auto read = tarn::readFile(p, 100);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_FALSE(read.error().msg.empty());
+    EXPECT_TRUE(tarn::atomicWrite(p, std::span<const uint8_t>()));
+  }
+}
+
+}  // namespace
