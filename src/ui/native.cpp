@@ -147,6 +147,9 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
+// "restore:", "tip", "ibrush", "obrush", "ipsd", "backpic", "sticker",
+// "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
+// import, book crafts, image import and project tabs they rest on.
 bool native6(const std::string& id) {
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
@@ -168,6 +171,8 @@ void command(const std::string& id) {
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
+    // "photo", "jacket", "texture" and "readora" join with image import,
+    // covers, bucket textures and OpenRaster.
   }
   app.modal = false;
   app.redraw = true;
