@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 #include <unistd.h>
 
 #include "codec/codec.h"
@@ -42,6 +44,7 @@ struct CliTest : EngineTest {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
+  void TearDown() override { fs::remove_all(dir); }
   void TearDown() override { fs::remove_all(dir); }
   std::string path(const char* name) { return dir + "/" + name; }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codec/codec.h"
 #include "engine/clock.h"
 
 #include "engine/dab.h"
@@ -31,6 +32,13 @@ std::string today() {
 void resetSelection() {
   engine.selection = SelectionState{};
   engine.masks.fill(nullptr);
+}
+
+Bytes selectionData() {
+  auto& sel = engine.selection;
+  if (!sel.sel) return Bytes();
+  if (sel.selectedData.empty()) sel.selectedData = Bytes(codec::encodeMaskPng(*sel.sel));
+  return sel.selectedData;
 }
 
 void start(int64_t w, int64_t h) {

@@ -75,6 +75,10 @@ inline void changed() { engine.revision++; }
 // Clears the selection and its caches and drops the decoded layer masks.
 void resetSelection();
 
+// The PNG of the selection mask, encoded once per selection; empty when
+// nothing is selected.
+Bytes selectionData();
+
 // Makes a new blank page of w x h in engine.doc.
 void start(int64_t w, int64_t h);
 

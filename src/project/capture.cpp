@@ -21,9 +21,8 @@ void attachSelection(Stroke& s) {
   const Doc& d = engine.doc;
   IRect b = bounds(d.Place[size_t(engine.layer)], d.W, d.H);
   if (b == IRect{0, 0, int(d.W), int(d.H)}) {
-    if (sel.selectedData.empty()) sel.selectedData = Bytes(codec::encodeMaskPng(*sel.sel));
     s.stencil = sel.sel;
-    s.Restrict = sel.selectedData;
+    s.Restrict = selectionData();
     return;
   }
   auto m = std::make_shared<Mask>(int(d.W), int(d.H));

@@ -39,13 +39,7 @@ void syncPage() {
     book.page = 0;
   }
   Doc& d = engine.doc;
-  auto& sel = engine.selection;
-  if (sel.sel) {
-    if (sel.selectedData.empty()) sel.selectedData = Bytes(codec::encodeMaskPng(*sel.sel));
-    d.Selected = sel.selectedData;
-  } else {
-    d.Selected = Bytes();
-  }
+  d.Selected = selectionData();
   d.UndoTail = undoTail();
   d.Palette = Slice<RGBA>(std::vector<RGBA>(engine.colors.begin(), engine.colors.end()));
   d.Thumb = thumbnail();
@@ -61,6 +55,9 @@ void activate(int64_t i) {
   book.page = i;
   engine.doc = book.pages[size_t(i)];
   Doc& d = engine.doc;
+  // Strokes drawn on this page must not land in storage that the stored page
+  // (or a copy of it) could also grow into.
+  d.Strokes.cutCapacity();
   engine.layer = d.Order[size_t(std::clamp<int64_t>(d.Count - 1, 0, kSlots - 1))];
   if (!d.Selected.empty()) {
     if (auto m = readStencil(d.Selected)) {
