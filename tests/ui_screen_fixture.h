@@ -23,6 +23,7 @@
 #include "ui/new_project.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
+#include "ui/assets.h"
 #include "ui/studio.h"
 
 namespace tarn::testing {

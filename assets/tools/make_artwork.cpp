@@ -157,7 +157,7 @@ double kittenHead(double x, double y) {
   return unite(head, unite(earL, earR));
 }
 double kittenBody(double x, double y) { return ellipse(x, y, 55, 104, 36, 22); }
-double kittenPawR(double x, double y) { return ellipse(x, y, 90, 100, 12, 10); }
+double kittenPawR(double x, double y) { return ellipse(x, y, 88, 102, 11, 9); }
 
 Image drawMascot() {
   Canvas c(115, 116);
@@ -214,10 +214,14 @@ Image drawMascot() {
           kInk, 4);
   // Blush.
   for (double bx : {22.0, 92.0}) c.shape([bx](double x, double y) { return ellipse(x, y, bx, 68, 6, 3.2); }, rgb(246, 150, 170, 0.7), 4);
-  // The paw holding a little paint pot, bottom right (its paint shows the ink).
-  c.shape([](double x, double y) { return ellipse(x, y, 101, 100, 12, 12) - 1.5; }, kInk, 4);
-  c.shape([](double x, double y) { return ellipse(x, y, 101, 100, 11, 11); }, rgb(236, 238, 246), 4);
-  c.shape([](double x, double y) { return ellipse(x, y, 101, 98, 8, 8); }, rgb(60, 70, 160), 4);
+  // The paw holding up a colour card, bottom right (the panel shows the ink on it).
+  auto card = [](double x, double y) {
+    double dx = std::max(std::abs(x - 100.5) - 10, 0.0), dy = std::max(std::abs(y - 100.5) - 10, 0.0);
+    return std::hypot(dx, dy) - 2.5;
+  };
+  c.shape(card, kInk, 4, 1.6);
+  c.shape(card, rgb(244, 246, 252), 4);
+  c.shape([](double x, double y) { return ellipse(x, y, 101, 100, 7.5, 7); }, rgb(60, 70, 160), 4);
   c.shape(kittenPawR, kInk, 4, 2.2);
   c.shape(kittenPawR, kFur, 4);
   c.shape([](double x, double y) { return segment(x, y, 86, 97, 86, 103) - 0.7; }, kInk, 4);

@@ -2,6 +2,7 @@
 // and cutting text to a width.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui/kit.h"
 #include "ui/locale.h"
@@ -16,24 +17,52 @@ void rect(int x, int y, int w, int h, RGBA c) {
   int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
   int y0 = std::max(y, 0), y1 = std::min(y + h, s.h);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int yy = y0; yy < y1; yy++) {
+  // Whole-pixel stores; rows of a wide fill are copies of its first row.
+  uint32_t v;
+  std::memcpy(&v, &c, 4);
+  const int n = x1 - x0;
+  auto fillRow = [&](int yy) {
     uint8_t* p = s.at(x0, yy);
-    for (int xx = x0; xx < x1; xx++, p += 4) {
-      p[0] = c.R; p[1] = c.G; p[2] = c.B; p[3] = c.A;
-    }
+    for (int i = 0; i < n; i++) std::memcpy(p + size_t(i) * 4, &v, 4);
+  };
+  if (n < 16) {
+    for (int yy = y0; yy < y1; yy++) fillRow(yy);
+    return;
   }
+  fillRow(y0);
+  for (int yy = y0 + 1; yy < y1; yy++) std::memcpy(s.at(x0, yy), s.at(x0, y0), size_t(n) * 4);
 }
 
 void bevel(int x, int y, int w, int h, RGBA c, bool down) {
-  rect(x, y, w, h, down ? white : dark);
-  rect(x, y, w - 1, h - 1, down ? dark : white);
-  rect(x + 1, y + 1, w - 2, h - 2, shade);
+  const RGBA lower = down ? white : dark, upper = down ? dark : white;
+  if (w < 4 || h < 4) {
+    rect(x, y, w, h, lower);
+    rect(x, y, w - 1, h - 1, upper);
+    rect(x + 1, y + 1, w - 2, h - 2, shade);
+    rect(x + 2, y + 2, w - 4, h - 4, c);
+    return;
+  }
+  // The same pixels as the four nested fills above, each written once.
+  rect(x, y, w - 1, 1, upper);
+  rect(x, y + 1, 1, h - 2, upper);
+  rect(x + w - 1, y, 1, h, lower);
+  rect(x, y + h - 1, w - 1, 1, lower);
+  rect(x + 1, y + 1, w - 2, 1, shade);
+  rect(x + 1, y + h - 2, w - 2, 1, shade);
+  rect(x + 1, y + 2, 1, h - 4, shade);
+  rect(x + w - 2, y + 2, 1, h - 4, shade);
   rect(x + 2, y + 2, w - 4, h - 4, c);
 }
 
 void grad(int x, int y, int w, std::string_view caption) {
+  // The first visible row column by column; the rows below repeat it.
+  Image& s = kit.screen;
+  const int top = std::max(y, 0), bottom = std::min(y + 19, s.h);
   for (int i = 0; i < w; i++)
-    rect(x + i, y, 1, 19, RGBA{uint8_t(7 + 51 * i / w), uint8_t(22 + 83 * i / w), uint8_t(100 + 77 * i / w), 255});
+    rect(x + i, top, 1, 1, RGBA{uint8_t(7 + 51 * i / w), uint8_t(22 + 83 * i / w), uint8_t(100 + 77 * i / w), 255});
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
+  if (x0 < x1)
+    for (int yy = top + 1; yy < bottom; yy++) std::memcpy(s.at(x0, yy), s.at(x0, top), size_t(x1 - x0) * 4);
   label(x + 5, y + 2, caption, white, fonts.bold);
 }
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/compose.h"
 #include "engine/dab.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "engine/raster.h"
 #include "engine/sample.h"
 #include "project/history.h"
 #include "project/pages.h"
@@ -48,8 +50,14 @@ void canvas() {
   const int top = screen.panY + floorDiv(kit.sh - h, 2) + 14;
   screen.origin = {left, top};
   desk({left, top, left + w, top + h});
-  rect(left + 3, top + 3, w, h, dark);
-  rect(left - 1, top - 1, w + 2, h + 2, dark);
+  // The shadow (left + 3, top + 3, w, h) and the frame (left - 1, top - 1,
+  // w + 2, h + 2), both dark, drawn where the view does not cover them.
+  rect(left - 1, top - 1, w + 2, 1, dark);
+  rect(left - 1, top + h, w + 2, 1, dark);
+  rect(left - 1, top, 1, h, dark);
+  rect(left + w, top, 1, h, dark);
+  rect(left + w + 1, top + 3, 2, h, dark);
+  rect(left + 3, top + h + 1, w, 2, dark);
   const Doc& d = engine.doc;
   if (screen.composite.w != int(d.W) || screen.composite.h != int(d.H)) screen.composite = Image(int(d.W), int(d.H));
   drawView({left, top, left + w, top + h});
@@ -120,11 +128,30 @@ void bottomButtons() {
   command(sw - 112, 644, 106, "Proyectos", "tabs");
 }
 
+// The preview stroke of the current brush, kept while its settings stay.
+const Image& brushPreview() {
+  const PreviewKey key{engine.tool, engine.size, engine.mode, engine.rough, engine.wig, engine.frame,
+                       engine.erase, engine.customPen, engine.colors[size_t(engine.ink)], engine.customPen ? engine.nib : Nib{}};
+  if (screen.preview.w == 0 || !(key == screen.previewKey)) {
+    screen.preview = samplePreview();
+    screen.previewKey = key;
+  }
+  return screen.preview;
+}
+
 void sampleBox() {
   bevel(6, 562, 210, 73, face, false);
   grad(9, 565, 204, tr("Muestra") + "   /   " + tr(toolName()));
   rect(kSampleX, kSampleY, kSampleW, kSampleH, engine.doc.Paper);
-  sample(kit.screen);
+  // Laid over the paper like the engine's own sample box.
+  const Image& pv = brushPreview();
+  Image region(pv.w, pv.h);
+  for (int y = 0; y < pv.h && kSampleY + y < kit.screen.h; y++) {
+    const int n = std::min(pv.w, kit.screen.w - kSampleX);
+    if (n > 0) std::memcpy(region.row(y), kit.screen.at(kSampleX, kSampleY + y), size_t(n) * 4);
+  }
+  over(region, pv);
+  copyOnto(kit.screen, region, kSampleX, kSampleY);
 }
 
 void bookBox() {

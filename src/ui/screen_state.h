@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "codec/image.h"
+#include "engine/model.h"
 #include "engine/selection_state.h"
 #include "ui/studio.h"
 #include "ui/ui_state.h"
 
 namespace tarn {
+
+// What the brush preview of the sample box is drawn from.
+struct PreviewKey {
+  int tool = -1, size = 0, mode = 0, rough = 0, wig = 0, frame = 0;
+  bool erase = false, custom = false;
+  RGBA ink;
+  Nib nib;
+  bool operator==(const PreviewKey&) const = default;
+};
 
 struct ScreenState {
   // View transform.
@@ -39,6 +49,10 @@ struct ScreenState {
   bool partial = false;
   int patchFrame = 0;
   size_t partialStroke = 0;
+
+  // The brush preview, redrawn only when what it shows changes.
+  Image preview;
+  PreviewKey previewKey;
 
   bool hide = false;      // panels and bottom boxes hidden
   int menu = -1;          // open menu, -1 none
