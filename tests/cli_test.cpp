@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include <unistd.h>
-#include <unistd.h>
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -44,7 +43,6 @@ struct CliTest : EngineTest {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
   void TearDown() override { fs::remove_all(dir); }
   std::string path(const char* name) { return dir + "/" + name; }
 };
