@@ -3,6 +3,8 @@
 // match and differ as each script says.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,9 +37,15 @@ std::string slurp(const fs::path& p) {
 struct PlayTest : ::testing::Test {
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tarn-play-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = fs::temp_directory_path() /
+          ("tarn-play-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+  }
+  // The pictures of a failed run stay for a look.
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
   }
   // Runs `tarn-cli play ARGS SCRIPT` with the test's folder as the current one.
   PlayRun play(const std::string& args, const fs::path& script) {

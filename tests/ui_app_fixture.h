@@ -3,7 +3,10 @@
 // recording host (message boxes answered from a queue, dialogs scripted).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,13 @@
 #include "ui/clipboard.h"
 #include "ui/drops.h"
 #include "ui/host.h"
+
+// A folder of the running test's own (tests run in parallel processes).
+inline std::filesystem::path testFolder(const std::string& prefix) {
+  auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::filesystem::temp_directory_path() /
+         (prefix + "-" + t->test_suite_name() + "-" + t->name() + "-" + std::to_string(getpid()));
+}
 
 struct UiAppTest : ::testing::Test {
   int64_t now = 1768467600000;  // 2026-01-15 09:00 UTC

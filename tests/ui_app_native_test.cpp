@@ -18,17 +18,22 @@ using namespace tarn;
 namespace fs = std::filesystem;
 
 struct UiAppNativeTest : UiAppTest {
-  std::string dir = (fs::temp_directory_path() / "tarn-native-test").string();
+  std::string dir;
   std::vector<int> beeps;
   void SetUp() override {
     UiAppTest::SetUp();
     screen.intro = false;
     form.open = false;
+    dir = testFolder("tarn-native").string();
     fs::remove_all(dir);
     fs::create_directories(dir);
     host.beep = [this](int s) { beeps.push_back(s); };
     start(64, 48);
     engine.dirty = false;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    UiAppTest::TearDown();
   }
   std::string path(const std::string& name) { return dir + "/" + name; }
 };

@@ -13,17 +13,22 @@ namespace fs = std::filesystem;
 
 struct UiDropsTest : UiAppTest {
   std::vector<std::string> imported;
-  std::string dir = (fs::temp_directory_path() / "tarn-drops-test").string();
+  std::string dir;
   void SetUp() override {
     UiAppTest::SetUp();
     screen.intro = false;
     form.open = false;
+    dir = testFolder("tarn-drops").string();
     fs::remove_all(dir);
     fs::create_directories(dir);
     drops.importLayer = [this](const std::string& p) {
       imported.push_back(p);
       return Err();
     };
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    UiAppTest::TearDown();
   }
   static std::vector<std::string> images(int n) {
     std::vector<std::string> v;
