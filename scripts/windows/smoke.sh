@@ -2,14 +2,18 @@
 # Smoke test of tarn.exe under Wine, driven like a person would:
 #   start screen -> new-project form -> Enter dismisses it -> a mouse drag
 #   draws on the canvas -> Ctrl+Z takes it back -> the same drag again ->
-#   Ctrl+S saves through the real file dialog -> the window is closed.
+#   Ctrl+S opens the real file dialog -> a close request while it is open is
+#   ignored -> the dialog saves -> Ctrl+O and Escape cancel the open dialog
+#   -> the window is closed.
 # Then: the pixels under the drag changed and no other canvas pixel did,
-# the undo restored the canvas exactly, tarn-cli reads the saved project
+# the undo restored the canvas exactly, the cancelled dialog left it as it
+# was, tarn-cli reads the saved project
 # with one stroke, and the process ended with exit code 0.
 #
 #   scripts/windows/smoke.sh WIN_BUILD LINUX_BUILD
 #
-# Screenshots of every step stay in WIN_BUILD/smoke/ (CI keeps them).
+# Screenshots of every step stay in WIN_BUILD/smoke/ (CI keeps them). Wine's
+# file dialogs take a second or two to go away, hence the long pauses.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
@@ -52,19 +56,29 @@ sleep 1
 key ctrl+s
 sleep 3
 shot $OUT/06-save-dialog.png
+close 3
+shot $OUT/07-close-during-dialog.png
 type $WIN_SAVED
 sleep 0.5
 key Return
+sleep 4
+shot $OUT/08-saved.png
+key ctrl+o
 sleep 2
-shot $OUT/07-saved.png
+shot $OUT/09-open-dialog.png
+key Escape
+sleep 4
+shot $OUT/10-cancelled.png
 close 30
 EOF
 
 status=0
 "$WINE_RUN" --size 1280x800 --wait 0.5 --timeout 240 --actions "$OUT/actions.txt" \
-  -o "$OUT/08-closed.png" -- "$EXE" >"$OUT/wine-run.log" 2>&1 || status=$?
+  -o "$OUT/11-closed.png" -- "$EXE" >"$OUT/wine-run.log" 2>&1 || status=$?
 cat "$OUT/wine-run.log"
 [ "$status" = 0 ] || fail "wine-run ended with status $status"
+grep -q "program still running 3 s after close" "$OUT/wine-run.log" ||
+  fail "a close request during the save dialog was not ignored"
 grep -q "program exited after close with status 0" "$OUT/wine-run.log" ||
   fail "the program did not end with exit code 0 after the close request"
 

@@ -9,7 +9,8 @@ client (X1, Y1) to (X2, Y2). Checks:
     area changes when Enter dismisses it;
   - the drag changed pixels within a band along its path, and no pixel of
     the canvas around it outside that band;
-  - Ctrl+Z gave back the canvas exactly.
+  - Ctrl+Z gave back the canvas exactly;
+  - the cancelled open dialog left the saved canvas as it was.
 Screenshots are read through ImageMagick as raw RGB.
 """
 import math
@@ -56,7 +57,8 @@ def main():
     x1, y1, x2, y2 = (int(v) for v in drag.split(","))
     # The drag in screen pixels.
     ax, ay, bx, by = x1 + ox, y1 + oy, x2 + ox, y2 + oy
-    img = {n: load(os.path.join(shots, n + ".png")) for n in ("01-start", "02-form", "03-canvas", "04-stroke", "05-undo")}
+    img = {n: load(os.path.join(shots, n + ".png")) for n in ("01-start", "02-form", "03-canvas", "04-stroke", "05-undo",
+                                                                "08-saved", "10-cancelled")}
     problems = []
 
     window = (ox, oy, ox + ww, oy + wh)
@@ -90,6 +92,12 @@ def main():
     undo = changed(img["03-canvas"], img["05-undo"], area)
     if undo:
         problems.append("Ctrl+Z left %d canvas pixels changed" % len(undo))
+
+    cancel = changed(img["08-saved"], img["10-cancelled"], area)
+    if cancel:
+        problems.append("the cancelled dialog left %d canvas pixels changed" % len(cancel))
+    if not changed(img["03-canvas"], img["08-saved"], area):
+        problems.append("the saved canvas does not show the second stroke")
 
     print("smoke: stroke changed %d pixels along the drag, %d elsewhere; %d left after undo"
           % (len(inside), len(outside), len(undo)))
