@@ -2,7 +2,8 @@
 # Smoke test of the Linux window program under a virtual X server, driven by
 # ../shared/tools/gui-shot (beside the repository): the window appears with
 # its title, a mouse drag draws on the canvas, Ctrl+Z takes it back, closing
-# asks about the drawing, and closing with no changes exits with status 0.
+# asks about the drawing, a close request while a message box is open is
+# ignored, and closing with no changes exits with status 0.
 # Usage: smoke.sh PATH/TO/tarn OUTDIR. Screenshots stay in OUTDIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (no gui-shot).
 set -u
@@ -21,6 +22,8 @@ OUT=$(cd "$OUT" && pwd)
 TARN=$(cd "$(dirname "$TARN")" && pwd)/$(basename "$TARN")
 # A cache folder of its own, so the user's settings are neither read nor written.
 export XDG_CACHE_HOME=$OUT/cache
+# GTK's dialogs keep their settings in memory: there is no session bus.
+export GSETTINGS_BACKEND=memory
 rm -rf "$XDG_CACHE_HOME" && mkdir -p "$XDG_CACHE_HOME"
 failures=0
 fail() {
@@ -80,13 +83,22 @@ fi
 # With a drawing made the close asks first, so the program was still running.
 grep -q "program exited after close" "$OUT/draw.log" && fail "closed without asking about the drawing"
 
-# 2. Closing with no changes ends the program with status 0.
+# 2. A close request while the help box is open is ignored; once the box is
+# answered, closing with no changes ends the program with status 0.
 shot close <<'ACTIONS'
 sleep 2.2
 key Escape
 sleep 0.3
+key F1
+sleep 0.8
+close 2
+shot help.png
+key Return
+sleep 0.5
 close 15
 ACTIONS
+grep -q "program still running 2 s after close" "$OUT/close.log" ||
+	fail "a close request while the help box was open was not ignored (see $OUT/close.log)"
 grep -q "program exited after close with status 0" "$OUT/close.log" ||
 	fail "closing with no changes did not exit with status 0 (see $OUT/close.log)"
 

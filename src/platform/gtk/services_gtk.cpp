@@ -72,8 +72,10 @@ int messageBox(const std::string& text, const std::string& secondary, int flags)
   gtk_window_set_title(GTK_WINDOW(d), kBoxCaption);
   if (const char* icon = iconName(style.icon)) {
     // GTK 3 no longer shows the message type's icon by itself.
+    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_show(image);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(d), gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG));
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(d), image);
     G_GNUC_END_IGNORE_DEPRECATIONS
   }
   for (int a : style.answers) gtk_dialog_add_button(GTK_DIALOG(d), buttonLabel(a), a);
