@@ -31,6 +31,11 @@ target_compile_definitions(tarn PRIVATE
   TARN_VERSION_MAJOR=${TARN_VERSION_MAJOR} TARN_VERSION_MINOR=${TARN_VERSION_MINOR}
   TARN_VERSION_PATCH=${TARN_VERSION_PATCH})
 
+# The command-line companion reads its arguments in UTF-8 (the manifest's
+# code page), like every path inside the program.
+target_sources(tarn-cli PRIVATE ${TARN_WIN_DIR}/cli.rc)
+set_source_files_properties(${TARN_WIN_DIR}/cli.rc PROPERTIES OBJECT_DEPENDS ${TARN_WIN_DIR}/tarn.manifest)
+
 # Frame time of the window's paint under Windows or Wine (console program).
 add_executable(tarn-framebench ${CMAKE_SOURCE_DIR}/bench/windows/frame_bench_windows.cpp)
 target_link_libraries(tarn-framebench PRIVATE tarn_win)
