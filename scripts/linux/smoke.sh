@@ -56,6 +56,8 @@ REGION=360x220+420+300
 shot draw <<'ACTIONS'
 sleep 2.2      # the start screen leaves by itself after 1.6 s
 key Escape     # closes the new-project form; the default page stays
+sleep 0.3
+key Escape     # (the form, had the start screen still been up; else nothing is selected)
 sleep 0.4
 shot blank.png
 drag 450 330 750 490 30
@@ -87,6 +89,8 @@ grep -q "program exited after close" "$OUT/draw.log" && fail "closed without ask
 # answered, closing with no changes ends the program with status 0.
 shot close <<'ACTIONS'
 sleep 2.2
+key Escape
+sleep 0.3
 key Escape
 sleep 0.3
 key F1

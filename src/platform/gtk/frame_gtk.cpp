@@ -95,6 +95,8 @@ void paintCopy(cairo_t* cr, const Image& screen, FrameSurface& f) {
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, f.surface, 0, 0);
+  // On a scaled (HiDPI) window each screen pixel becomes a sharp block.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, screen.w, screen.h);
   cairo_fill(cr);
   cairo_restore(cr);
