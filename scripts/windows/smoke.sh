@@ -31,7 +31,7 @@ fail() { echo "smoke: FAILED: $*" >&2; exit 1; }
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
-SAVED=$OUT/smoke.tarn
+SAVED="$OUT/dibujo ñandú 日本.tarn"  # a save dialog path beyond ASCII
 # Wine's drive Z: is the root of the Linux file system.
 WIN_SAVED="Z:${SAVED//\//\\}"
 
