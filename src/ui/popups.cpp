@@ -10,6 +10,7 @@
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/tool_ui.h"
+#include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
 #include "ui/studio.h"
@@ -121,10 +122,13 @@ void popupUI() {
   hit(0, 0, kit.sw, kit.sh, [] {});
   const std::string& id = kit.popup;
   if (!menus.prompt.submit) {
+    // The studio's dialogs first, then the editing tools' own popups.
+    if (studioDialog()) return;
     if (id == "fusion") return fusionUI();
     if (id == "folders") return foldersUI();
     if (id == "select") return selectionUI();
   }
+  // Every other popup, and those whose dialogs are still to come, in the generic frame.
   genericFrame();
 }
 
