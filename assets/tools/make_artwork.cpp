@@ -268,8 +268,8 @@ const Ridge kRidges[] = {
 };
 
 // Height of ridge r above which is sky, at x.
-double ridgeTop(const Ridge& r, double x) {
-  double n = fbm1(x * r.freq, r.seed);
+double ridgeTop(const Ridge& r, double x, int octaves = 5) {
+  double n = fbm1(x * r.freq, r.seed, octaves);
   double peak = std::pow(std::clamp(n, 0.0, 1.0), 1.6);
   return r.base - r.amp * peak * 1.6 + 20;
 }
@@ -284,8 +284,9 @@ Col land(double x, double y) {
     if (cov <= 0) continue;
     Col m = r.colour;
     // Light from the sun side, fading down the slope, and rock texture.
-    const double below = y - top;
-    double slope = (ridgeTop(r, x + 14) - ridgeTop(r, x - 14)) / 28;
+    // Depth below the ridge's broad shape (not its every notch, which would streak).
+    const double below = y - ridgeTop(r, x, 2);
+    double slope = (ridgeTop(r, x + 14, 3) - ridgeTop(r, x - 14, 3)) / 28;
     double light = std::clamp(-slope * 0.35, -0.12, 0.14) * std::exp(-below / 110);
     m = scaled(m, 1 + light + 0.08 * (fbm2(x / 40, y / 18, r.seed + 3) - 0.5));
     if (k < 2) {

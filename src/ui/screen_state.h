@@ -57,7 +57,6 @@ struct ScreenState {
   bool hide = false;      // panels and bottom boxes hidden
   int menu = -1;          // open menu, -1 none
   std::vector<Panel> panels;
-  int scroll = 0;         // first layer row of the layers panel, from the top
 
   bool intro = false;     // the start screen is showing
   bool playing = true;    // the four-frame animation loop plays
