@@ -75,10 +75,10 @@ check-sanitize: deps
 # libstdc++ (clang 14 lacks the C++23 features the program uses). Each runs
 # FUZZ_SECONDS from its committed seed corpus in fuzz/corpus/<target>; new
 # inputs go to $(FUZZ_BUILD)/corpus/<target>, crashes to $(FUZZ_BUILD)/crashes.
-FUZZ_PACKAGES = clang-19 libclang-rt-19-dev
+FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = decode project
+FUZZ_TARGETS = decode project clipboard
 # The largest image the decoders accept is 30,000,000 pixels (120 MB), so a
 # single allocation over 128 MiB, or a process over 2.5 GiB, is a finding.
 FUZZ_FLAGS = -rss_limit_mb=2560 -malloc_limit_mb=128 -timeout=10 -max_len=1048576 -print_final_stats=1
@@ -96,7 +96,7 @@ fuzz: deps fuzz-deps $(FUZZ_BUILD)/build.ninja
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  echo "== fuzz-$$t: $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD)/fuzz-$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
+	  ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer $(FUZZ_BUILD)/fuzz-$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
 	    2>$(FUZZ_BUILD)/fuzz-$$t.log || { tail -60 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
 	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' $(FUZZ_BUILD)/fuzz-$$t.log; \

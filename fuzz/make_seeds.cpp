@@ -2,7 +2,7 @@
 // kind each reader takes, from the program's own encoders (PNG, JPEG, the
 // project writer) and, for the formats the program only reads, from the
 // test fixtures' writers over the system libraries.
-//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*
+//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*
 #include <cstdio>  // jpeglib.h needs FILE
 #include <filesystem>
 #include <jpeglib.h>
@@ -11,6 +11,7 @@
 #include "codec_fixtures.h"
 #include "project_fixture.h"
 #include "project/project_file.h"
+#include "ui/clipboard.h"
 
 using namespace tarn;
 using namespace codec_fixtures;
@@ -189,6 +190,26 @@ void projectSeeds() {
               R"("Runs":[{"X":0,"Y":3,"End":9}]}]},{"W":32,"H":16,"Delay":5,"Count":1,"Base":null}],"Index":1,"Name":"x"})"));
 }
 
+// Clipboard bitmaps: the program's own CF_DIBV5, and the plain DIB forms
+// other programs put there (a BMP file without its 14-byte file header).
+void clipboardSeeds() {
+  Image im = premultiplied(7, 5, samplePixels(7, 5, true));
+  put("clipboard", "own.dibv5", buildDibV5(im));
+  ByteVec rgb, bgra;
+  for (int y = 4; y >= 0; y--) {
+    for (int x = 0; x < 7; x++) {
+      RGBA c = samplePixels(7, 5, false)[size_t(y) * 7 + size_t(x)];
+      rgb.insert(rgb.end(), {c.B, c.G, c.R});
+      bgra.insert(bgra.end(), {c.B, c.G, c.R, 0});
+    }
+    while (rgb.size() % 4) rgb.push_back(0);
+  }
+  auto dibOf = [](const ByteVec& bmp) { return ByteVec(bmp.begin() + 14, bmp.end()); };
+  put("clipboard", "24.dib", dibOf(writeBmp({40, 7, 5, 24, 0, {}, {}, rgb})));
+  put("clipboard", "32.dib", dibOf(writeBmp({40, 7, 5, 32, 0, {}, {}, bgra})));
+  put("clipboard", "32-topdown-masks.dib", dibOf(writeBmp({40, 7, -5, 32, 3, {0xff0000, 0xff00, 0xff}, {}, bgra})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,5 +220,6 @@ int main(int argc, char** argv) {
   root = argv[1];
   imageSeeds();
   projectSeeds();
+  clipboardSeeds();
   return 0;
 }

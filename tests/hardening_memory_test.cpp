@@ -16,7 +16,17 @@
 #include <functional>
 #include <string>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <random>
+
 #include "codec_fixtures.h"
+#include "engine/engine_state.h"
+#include "project/history.h"
+#include "project/pages.h"
+#include "project/project_file.h"
+#include "project_fixture.h"
 
 using namespace tarn;
 using namespace codec_fixtures;
@@ -269,4 +279,157 @@ TEST(HardeningMemory, NoHostileHeaderTakesMoreThanThePictureAndItsWorkingMemory)
   // The measure sees memory that is reserved and never touched: a run-length
   // BMP takes its whole picture however little it holds.
   EXPECT_GE(peakGrowth([] { (void)codec::decode(hostileBmpRle()); }), picture);
+}
+
+namespace {
+
+// A layer-sized picture of noise, which PNG cannot compress.
+Bytes noiseLayer(int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Image im(w, h);
+  for (size_t i = 0; i < im.px.size(); i += 4) {
+    uint32_t v = rng();
+    im.px[i + 3] = 255;
+    im.px[i] = uint8_t(v), im.px[i + 1] = uint8_t(v >> 8), im.px[i + 2] = uint8_t(v >> 16);
+  }
+  return Bytes(codec::encodePng(im));
+}
+
+// A page of the default width and height h (at least 16) with a pasted
+// picture of noise, 40 pen strokes of 500 samples and a fill.
+Doc heavyPage(int h, uint32_t seed) {
+  const int w = 1080;
+  h = std::max(h, 16);
+  Doc d = projtest::page(w, h);
+  Stroke picture;
+  picture.Raster = noiseLayer(w, h, seed);
+  picture.Layer = 0;
+  picture.Size = 1;
+  std::vector<Stroke> strokes = {picture};
+  for (int k = 0; k < 40; k++) {
+    std::vector<P> pts;
+    for (int j = 0; j < 500; j++) pts.push_back({double(j * 2 % w), double((k * 31 + j) % h), 0.5 + 0.5 * (j % 2)});
+    Stroke s = projtest::penStroke(2, {});
+    s.Points = Slice<P>(std::move(pts));
+    strokes.push_back(s);
+  }
+  Stroke fill;
+  fill.Runs = Slice<tarn::Run>({{0, 10, w}, {5, 15, 600}});
+  fill.Layer = 1;
+  fill.Size = 4;
+  strokes.push_back(fill);
+  d.Strokes = Slice<Stroke>(std::move(strokes));
+  return d;
+}
+
+// A page of pen strokes only: `strokes` strokes of 10,000 samples.
+Doc samplesPage(int strokes) {
+  Doc d = projtest::page(1080, 1350);
+  std::vector<Stroke> all;
+  for (int k = 0; k < strokes; k++) {
+    std::vector<P> pts;
+    for (int j = 0; j < 10000; j++) pts.push_back({double(j % 1000), double(k % 1000), j % 2 ? 1.0 : 0.5});
+    Stroke s = projtest::penStroke(2, {});
+    s.Points = Slice<P>(std::move(pts));
+    all.push_back(s);
+  }
+  d.Strokes = Slice<Stroke>(std::move(all));
+  return d;
+}
+
+// The largest project files the program reads, exactly 96 MiB: sketchbooks
+// whose pages are filled with `page(fill, i)` until the file is full, closed
+// by a smaller page and a few line feeds. The open page is the first.
+void writeLargestProject(const std::string& path, Doc (*page)(int fill, uint32_t seed), int full) {
+  std::vector<Doc> pages;
+  size_t used = 0;
+  const size_t step = encodeDoc(page(full, 0)).size();
+  for (uint32_t i = 0; used + step < kMaxProjectRead; i++) {
+    pages.push_back(page(full, i));
+    used += step;
+  }
+  // The last page fills what is left, in proportion (a little less until it fits).
+  size_t rest = kMaxProjectRead - used, fixed = encodeDoc(page(0, 99)).size();
+  double share = double(rest - fixed) / double(step - fixed);
+  pages.push_back(Doc());
+  Book b;
+  b.Notebook = true;
+  ByteVec text;
+  do {
+    pages.back() = page(std::max(0, int(full * share)), 1000);
+    b.Pages = Slice<Doc>(pages);
+    text = encodeBookRecord(b);
+    share -= 0.01;
+  } while (text.size() > kMaxProjectRead);
+  ASSERT_GT(text.size(), kMaxProjectRead - (1u << 20));
+  text.resize(kMaxProjectRead, '\n');
+  ASSERT_EQ(atomicWrite(path, text).msg, "");
+}
+
+// What the README states: opening any file the program reads takes at most
+// this much memory beyond what the program held before (peak resident set).
+// The JSON parser's index and tape take up to 12 bytes for each byte of text,
+// on top of the text and a padded copy of it.
+constexpr int64_t kOpenBudget = 1536 * kMiB;
+
+}  // namespace
+
+// The densest JSON the reader takes: a fixed array whose extra elements are
+// ignored, one digit and a comma each, to exactly 96 MiB.
+void writeDensestProject(const std::string& path) {
+  std::string head = R"({"W":16,"H":16,"Delay":2,"Count":1,"Order":[0)", tail = "]}\n";
+  std::string text = head;
+  text.reserve(kMaxProjectRead);
+  while (text.size() + 2 + tail.size() <= kMaxProjectRead) text += ",0";
+  text += tail;
+  text.resize(kMaxProjectRead, '\n');
+  ASSERT_EQ(atomicWrite(path, projtest::span(text)).msg, "");
+}
+
+TEST(HardeningMemory, OpeningTheLargestProjectsStaysWithinTheBudget) {
+  struct Shape {
+    const char* name;
+    void (*write)(const std::string& path);
+  };
+  const Shape shapes[] = {
+      {"pasted pictures", [](const std::string& p) { writeLargestProject(p, [](int h, uint32_t seed) { return heavyPage(h, seed); }, 1350); }},
+      {"pen samples", [](const std::string& p) { writeLargestProject(p, [](int n, uint32_t) { return samplesPage(n); }, 40); }},
+      {"ignored numbers", writeDensestProject},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    projtest::TempDir dir;
+    std::string path = dir.file("largest.tarn");
+    resetEngine();
+    resetHistory();
+    resetBook();
+    shape.write(path);
+    ASSERT_FALSE(HasFatalFailure());
+    malloc_trim(0);  // the child starts from what the program holds at rest
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int64_t before = statusBytes("VmHWM:");
+      auto t0 = std::chrono::steady_clock::now();
+      Err e = load(path, false);
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      int64_t report[3] = {e ? -1 : statusBytes("VmHWM:") - before, int64_t(ms), int64_t(book.pages.size())};
+      _exit(write(fds[1], report, sizeof report) == sizeof report ? 0 : 3);
+    }
+    close(fds[1]);
+    int64_t report[3] = {-2, 0, 0};
+    ASSERT_EQ(read(fds[0], report, sizeof report), ssize_t(sizeof report));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(report[0], 0) << "the project did not open";
+    std::printf("%s, %lld pages in 96 MiB: opening peaks %.0f MiB above the start, %lld ms\n", shape.name,
+                (long long)report[2], double(report[0]) / kMiB, (long long)report[1]);
+    EXPECT_LE(report[0], kOpenBudget);
+    // The measure is meaningful: at least the file itself was held.
+    EXPECT_GE(report[0], int64_t(kMaxProjectRead));
+  }
 }
