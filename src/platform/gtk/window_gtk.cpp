@@ -21,8 +21,10 @@ gboolean onTick(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// While a dialog's own main loop runs, the interface is not laid out again
+// from inside it: the window shows the last frame.
 gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
-  appPaint();
+  if (!app.modal) appPaint();
   paintFrame(cr, kit.screen, gtkHost.frame);
   return TRUE;
 }
