@@ -31,14 +31,14 @@ namespace {
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((b - 1 - a) / b); }
 
 // The desk around the view rectangle r (the view itself is drawn over its own area).
-void desk(IRect r) {
+void deskAround(IRect r) {
   const int sw = kit.sw, sh = kit.sh;
   IRect v{std::clamp(r.x0, 0, sw), std::clamp(r.y0, 0, sh), std::clamp(r.x1, 0, sw), std::clamp(r.y1, 0, sh)};
-  if (v.emptyRect()) return rect(0, 0, sw, sh, tarn::desk);
-  rect(0, 0, sw, v.y0, tarn::desk);
-  rect(0, v.y1, sw, sh - v.y1, tarn::desk);
-  rect(0, v.y0, v.x0, v.dy(), tarn::desk);
-  rect(v.x1, v.y0, sw - v.x1, v.dy(), tarn::desk);
+  if (v.emptyRect()) return rect(0, 0, sw, sh, desk);
+  rect(0, 0, sw, v.y0, desk);
+  rect(0, v.y1, sw, sh - v.y1, desk);
+  rect(0, v.y0, v.x0, v.dy(), desk);
+  rect(v.x1, v.y0, sw - v.x1, v.dy(), desk);
 }
 
 void canvas() {
@@ -49,7 +49,7 @@ void canvas() {
   const int left = screen.panX + floorDiv(kit.sw - w, 2);
   const int top = screen.panY + floorDiv(kit.sh - h, 2) + 14;
   screen.origin = {left, top};
-  desk({left, top, left + w, top + h});
+  deskAround({left, top, left + w, top + h});
   // The shadow (left + 3, top + 3, w, h) and the frame (left - 1, top - 1,
   // w + 2, h + 2), both dark, drawn where the view does not cover them.
   rect(left - 1, top - 1, w + 2, 1, dark);
@@ -98,7 +98,7 @@ constexpr Tool kToolbar[] = {
     {"Paneles", "reset", 6}, {"PNG", "png", 0},    {"GIF", "gif", 0},      {"Proceso", "play", 0},
 };
 
-void command(int x, int y, int w, const char* text, const char* id, bool on = false) {
+void commandButton(int x, int y, int w, const char* text, const char* id, bool on = false) {
   btn(x, y, w, text, on, [id] { action(id); });
 }
 
@@ -107,25 +107,25 @@ void toolbar() {
   for (const Tool& t : kToolbar) {
     // The width comes from the Spanish label in every language.
     const int w = textWidth(fonts.normal, t.label) + 20;
-    command(x, 24, w, t.label, t.cmd);
+    commandButton(x, 24, w, t.label, t.cmd);
     x += w + 2 + t.gap;
   }
   if (x + 248 >= kit.sw) return;
-  command(x, 24, 46, "<", "prev");
+  commandButton(x, 24, 46, "<", "prev");
   char pages[64];
   std::snprintf(pages, sizeof pages, "Hojas   %d / %d", int(book.page + 1), int(std::max<size_t>(book.pages.size(), 1)));
   btn(x + 47, 24, 139, pages, false, [] { action("fan"); });
-  command(x + 187, 24, 52, "+ hoja", "nextpage");
+  commandButton(x + 187, 24, 52, "+ hoja", "nextpage");
 }
 
 void bottomButtons() {
   const int sw = kit.sw;
-  command(6, 644, 105, "Papelería", "station", engine.customPen);
-  command(112, 644, 104, "Seleccionar", "select", bool(engine.selection.sel));
-  command(6, 668, 105, "Texto", "type");
-  command(112, 668, 104, "Ajustes", "prefs");
-  command(sw - 220, 644, 106, "Carpetas", "folders");
-  command(sw - 112, 644, 106, "Proyectos", "tabs");
+  commandButton(6, 644, 105, "Papelería", "station", engine.customPen);
+  commandButton(112, 644, 104, "Seleccionar", "select", bool(engine.selection.sel));
+  commandButton(6, 668, 105, "Texto", "type");
+  commandButton(112, 668, 104, "Ajustes", "prefs");
+  commandButton(sw - 220, 644, 106, "Carpetas", "folders");
+  commandButton(sw - 112, 644, 106, "Proyectos", "tabs");
 }
 
 // The preview stroke of the current brush, kept while its settings stay.
@@ -160,9 +160,9 @@ void bookBox() {
   bevel(sw - 220, 558, 214, 77, face, false);
   grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(book.bookName, 110));
   plainText(sw - 211, 585, shortText(d.Title + "   " + d.Date, 192), navy, fonts.normal);
-  command(sw - 212, 604, 54, "<", "prev");
-  command(sw - 157, 604, 88, "Ver hojas", "fan");
-  command(sw - 68, 604, 54, ">", "forward");
+  commandButton(sw - 212, 604, 54, "<", "prev");
+  commandButton(sw - 157, 604, 88, "Ver hojas", "fan");
+  commandButton(sw - 68, 604, 54, ">", "forward");
 }
 
 void statusLine() {
@@ -199,7 +199,12 @@ void openMenu() {
   }
 }
 
-void resumeReplay();
+// Editing goes on from the replayed point: the strokes after it are dropped.
+void resumeReplay() {
+  const int64_t pos = menus.process.pos;
+  endReplay();
+  resume(size_t(std::max<int64_t>(pos, 0)), 0);
+}
 
 void replayBar() {
   kit.hits.clear();
@@ -214,13 +219,6 @@ void replayBar() {
   bevel(298, 25, sw - 310, 18, white, true);
   const int64_t total = n < 2 ? 1 : n;
   rect(301, 28, int(int64_t(sw - 316) * std::clamp<int64_t>(menus.process.pos, 0, total) / total), 12, navy);
-}
-
-// Editing goes on from the replayed point: the strokes after it are dropped.
-void resumeReplay() {
-  const int64_t pos = menus.process.pos;
-  endReplay();
-  resume(size_t(std::max<int64_t>(pos, 0)), 0);
 }
 
 }  // namespace
