@@ -5,7 +5,7 @@
 # asks about the drawing, a close request while a message box is open is
 # ignored, and closing with no changes exits with status 0.
 # Usage: smoke.sh PATH/TO/tarn OUTDIR. Screenshots stay in OUTDIR.
-# Exit status: 0 passed, 1 failed, 77 skipped (no gui-shot).
+# Exit status: 0 passed, 1 failed, 77 skipped (no gui-shot, or the program not built).
 set -u
 TARN=${1:?usage: smoke.sh PATH/TO/tarn OUTDIR}
 OUT=${2:?usage: smoke.sh PATH/TO/tarn OUTDIR}
@@ -15,6 +15,11 @@ TITLE='Tarn Paint  0.6    -    Quill Harbor'
 
 if [ ! -e "$GUI_SHOT" ]; then
 	echo "smoke: $GUI_SHOT not found; skipped"
+	exit 77
+fi
+if [ ! -x "$TARN" ]; then
+	# A build of some targets only (the sanitizer run builds the tests alone).
+	echo "smoke: $TARN is not built; skipped"
 	exit 77
 fi
 mkdir -p "$OUT"
