@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/dab.h"
+#include "project/capture.h"
 #include "project/history.h"
 #include "ui/utf8.h"
 #include "ui_screen_fixture.h"
@@ -44,6 +45,22 @@ TEST_F(UiScreenLayout, Screenshots) {
   renderUI();
   shot("main_japanese");
   locale.language = 0;
+  newForm();
+  renderUI();
+  shot("form");
+  form.open = false;
+  // Some ink, and the view turned by a quarter and twenty degrees.
+  for (int k = 0; k < 6; k++) {
+    beginStroke(100, 150 + 180 * k, 1);
+    for (int i = 1; i <= 40; i++) addSample(100 + 22 * i, 150 + 180 * k + 60 * std::sin(i * 0.3 + k), 0.4 + 0.6 * (i % 7) / 7.0);
+    endStroke();
+  }
+  changed();
+  screen.rotation = 1;
+  screen.angle = 20;
+  renderUI();
+  shot("turned");
+  screen.rotation = screen.angle = 0;
   screen.intro = true;
   renderUI();
   shot("intro");
