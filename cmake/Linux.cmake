@@ -29,6 +29,12 @@ if(GTK3_FOUND AND CAIRO_FOUND)
   add_test(NAME gtk_smoke COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/smoke.sh
     $<TARGET_FILE:tarn> ${CMAKE_BINARY_DIR}/smoke)
   set_tests_properties(gtk_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The GTK half against other programs on a real X display (tests/gtk_display).
+  file(GLOB TARN_GTK_DISPLAY_TESTS CONFIGURE_DEPENDS tests/gtk_display/*.cpp)
+  add_executable(tarn-gtk-tests ${TARN_GTK_DISPLAY_TESTS})
+  target_link_libraries(tarn-gtk-tests PRIVATE tarn_gtk GTest::gtest)
+  add_test(NAME gtk_display COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/under_x.sh $<TARGET_FILE:tarn-gtk-tests>)
+  set_tests_properties(gtk_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 else()
   message(STATUS "gtk+-3.0 not found: build/tarn, its frame test and benchmark and its smoke test are left out")
   set_source_files_properties(bench/bench_gtk_blit.cpp tests/gtk_frame_test.cpp PROPERTIES HEADER_FILE_ONLY ON)
