@@ -38,6 +38,7 @@ struct GtkHost {
   GdkModifierType mods = GdkModifierType(0);  // modifiers as of the last event
 
   std::vector<std::string> dropped;  // dropped paths waiting for the idle handler
+  std::string folder;                // where the last file was chosen; the next dialog starts there
 };
 
 extern GtkHost gtkHost;

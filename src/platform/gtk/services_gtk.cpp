@@ -116,6 +116,7 @@ std::string chooseFile(const std::string& kind, bool opening) {
   for (const std::string& g : filterGlobs(kind)) gtk_file_filter_add_pattern(filter, g.c_str());
   gtk_file_chooser_add_filter(fc, filter);
   gtk_file_chooser_set_filter(fc, filter);
+  if (!gtkHost.folder.empty()) gtk_file_chooser_set_current_folder(fc, gtkHost.folder.c_str());
 
   std::string chosen;
   while (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
@@ -129,6 +130,11 @@ std::string chooseFile(const std::string& kind, bool opening) {
     }
   }
   gtk_widget_destroy(d);
+  if (!chosen.empty()) {
+    gchar* dir = g_path_get_dirname(chosen.c_str());
+    gtkHost.folder = dir;
+    g_free(dir);
+  }
   return chosen;
 }
 
