@@ -1,7 +1,7 @@
 #include "tools_fixture.h"
 
 #include "project/history.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/ui_state.h"
 
 using namespace tarn;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "project/history.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "tools_fixture.h"
 #include "ui_screen_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "project/history.h"
 #include "project/pages.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/ui_state.h"
 
 using namespace tarn;

@@ -9,7 +9,7 @@
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/app.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"

@@ -8,7 +8,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
 #include "ui/screen_state.h"

@@ -9,7 +9,7 @@
 #include "project/history.h"
 #include "project/pages.h"
 #include "tools/fill.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/menus.h"

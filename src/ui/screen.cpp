@@ -15,7 +15,7 @@
 #include "engine/sample.h"
 #include "project/history.h"
 #include "project/pages.h"
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/locale.h"

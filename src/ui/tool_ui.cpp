@@ -1,6 +1,6 @@
 // The editing tools' face: their command ids, popups and canvas overlays,
 // drawn with the widget kit during layout.
-#include "tools/tool_ui.h"
+#include "ui/tool_ui.h"
 
 #include <algorithm>
 #include <cstdlib>
