@@ -39,7 +39,6 @@ struct Bridge : ::testing::Test {
     tarn::win::installHost();
     tarn::startApp();
     ASSERT_EQ(tarn::win::createWindow(GetModuleHandleW(nullptr)), 0);
-    ShowWindow(hwnd, SW_SHOWNORMAL);  // hidden windows get no WM_PAINT
     tarn::form.open = false;
     tarn::screen.intro = false;
     tarn::host.ask = [this](const std::string& text, int flags) {
@@ -54,6 +53,9 @@ struct Bridge : ::testing::Test {
     tarn::resetHost();
   }
   static LRESULT send(UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessageW(hwnd, m, w, l); }
+  // The window stays hidden (showing one costs Wine seconds without a window
+  // manager), so the paint is asked for directly.
+  static void paint() { send(WM_PAINT); }
   // The exit code of a posted quit message, -1 when there is none.
   static int quitCode() {
     MSG msg;
@@ -119,15 +121,15 @@ TEST_F(Bridge, SmallestWindowAndNoErasing) {
 }
 
 TEST_F(Bridge, PaintingWhileADialogIsOpenShowsTheLastFrame) {
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  paint();
   size_t hits = tarn::kit.hits.size();
   ASSERT_GT(hits, 0u);
   tarn::app.modal = true;
   tarn::kit.hits.clear();
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  paint();
   EXPECT_TRUE(tarn::kit.hits.empty()) << "the interface was laid out inside a dialog";
   tarn::app.modal = false;
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  paint();
   EXPECT_EQ(tarn::kit.hits.size(), hits);
 }
 
@@ -153,7 +155,7 @@ TEST_F(Bridge, APointerThatIsNotAPenIsLeftToTheSystem) {
 TEST_F(Bridge, LosingTheCaptureEndsAMouseStroke) {
   tarn::fitView();
   send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1152, 753));
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  paint();
   send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(560, 300));
   send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(600, 320));
   ASSERT_TRUE(tarn::engine.stroke) << "the press did not start a stroke";

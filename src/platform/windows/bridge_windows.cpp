@@ -127,6 +127,7 @@ void typed(WPARAM wp) {
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_DESTROY:
+      RemovePropW(w, L"MicrosoftTabletPenServiceProperty");
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
@@ -204,7 +205,12 @@ int createWindow(HINSTANCE instance) {
   if (!GetClassInfoW(instance, kClassName, &existing) && !RegisterClassW(&wc)) return 1;
   hwnd = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, kOuterWidth, kOuterHeight,
                          nullptr, nullptr, instance, nullptr);
-  return hwnd ? 0 : 2;
+  if (!hwnd) return 2;
+  // A pen held still on the canvas is a dot being drawn, not a right click:
+  // no press-and-hold, tap feedback or flicks from the pen service.
+  constexpr uintptr_t kPenPlain = 0x00000001 | 0x00000008 | 0x00000010 | 0x00010000;
+  SetPropW(hwnd, L"MicrosoftTabletPenServiceProperty", reinterpret_cast<HANDLE>(kPenPlain));
+  return 0;
 }
 
 }  // namespace tarn::win
