@@ -24,8 +24,8 @@ struct GtkHost {
   FrameSurface frame;
   int w = 0, h = 0;           // the client size last given to appSize
 
-  // Pointer: the one device whose press is held, and the pen ids.
-  GdkDevice* held = nullptr;
+  // Pointer: what holds the press (a pen, or the system pointer), and the pen ids.
+  const void* held = nullptr;
   std::vector<GdkDevice*> pens;  // a pen's id is its index + 1
   double scroll = 0;             // smooth scrolling not yet turned into a step
 

@@ -1,5 +1,5 @@
 // Pointer, wheel, keyboard and focus: GTK events turned into the shared
-// mouse, pen, wheel and key calls. One device at a time holds a press; the
+// mouse, pen, wheel and key calls. One pen, or the pointer, holds a press; the
 // press's implicit grab brings its moves and release even from outside the
 // window. Keys become Windows virtual-key codes; characters come from the
 // input method, so composed text (Japanese, Russian, dead keys) arrives as
@@ -52,8 +52,15 @@ PenRecord penRecord(GdkEvent* ev, GdkDevice* d, double x, double y) {
   return r;
 }
 
-// Another device's events are ignored while one holds a press.
-bool otherDevice(GdkDevice* d) { return gtkHost.held && gtkHost.held != d; }
+// What holds a press: a pen by itself, every other device (mice, touchpads,
+// touch screens) together as the one system pointer, as Windows merges them.
+const void* holder(GdkDevice* d) {
+  static const char pointer = 0;
+  return isPen(d) ? static_cast<const void*>(d) : &pointer;
+}
+
+// Another holder's events are ignored while one holds a press.
+bool otherDevice(GdkDevice* d) { return gtkHost.held && gtkHost.held != holder(d); }
 
 gboolean onPress(GtkWidget* area, GdkEventButton* ev, gpointer) {
   if (!gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
@@ -61,7 +68,7 @@ gboolean onPress(GtkWidget* area, GdkEventButton* ev, gpointer) {
   if (ev->type != GDK_BUTTON_PRESS || ev->button != GDK_BUTTON_PRIMARY) return TRUE;
   GdkDevice* d = sourceOf(reinterpret_cast<GdkEvent*>(ev));
   if (otherDevice(d)) return TRUE;
-  gtkHost.held = d;
+  gtkHost.held = holder(d);
   gtkHost.mods = GdkModifierType(ev->state & kMods);
   if (isPen(d)) penInput(PenEvent::down, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
   else mouseDown(pixel(ev->x), pixel(ev->y));
@@ -102,7 +109,7 @@ gboolean onScroll(GtkWidget*, GdkEventScroll* ev, gpointer) {
 // The key's virtual key: from its keysym, the keysyms it gives without
 // modifiers, or its position.
 int virtualKey(GdkEventKey* ev) {
-  GdkKeymap* km = gdk_keymap_get_for_display(gdk_window_get_display(ev->window));
+  GdkKeymap* km = gdk_keymap_get_for_display(gdk_display_get_default());
   std::vector<uint32_t> plain;
   guint kv = 0;
   if (gdk_keymap_translate_keyboard_state(km, ev->hardware_keycode, GdkModifierType(0), ev->group, &kv, nullptr,
