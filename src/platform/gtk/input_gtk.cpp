@@ -8,6 +8,10 @@
 #include <cmath>
 
 #include "platform/gtk/gtk_host.h"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include "platform/gtk/keymap.h"
 #include "ui/app.h"
 #include "ui/keys.h"
@@ -18,7 +22,14 @@ namespace tarn::linux_host {
 namespace {
 
 constexpr int kWheelStep = 120;        // one notch, as Windows counts it
-constexpr double kTiltDegrees = 90;    // GDK gives tilt as -1..1 of its range
+// GDK gives tilt as -1..1 of the device's range: -90..90 degrees on Wayland,
+// -64..63 on X11, whose tablet drivers (wacom, libinput) report that range.
+double tiltDegrees() {
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) return 64;
+#endif
+  return 90;
+}
 constexpr int kVkShift = 16, kVkAlt = 18;  // VK_SHIFT, VK_MENU
 constexpr auto kMods = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
 
@@ -47,8 +58,8 @@ PenRecord penRecord(GdkEvent* ev, GdkDevice* d, double x, double y) {
   r.x = pixel(x), r.y = pixel(y);
   double v = 0;
   if (gdk_event_get_axis(ev, GDK_AXIS_PRESSURE, &v)) r.hasPressure = true, r.pressure = v;
-  if (gdk_event_get_axis(ev, GDK_AXIS_XTILT, &v)) r.tiltX = std::clamp(v * kTiltDegrees, -90.0, 90.0);
-  if (gdk_event_get_axis(ev, GDK_AXIS_YTILT, &v)) r.tiltY = std::clamp(v * kTiltDegrees, -90.0, 90.0);
+  if (gdk_event_get_axis(ev, GDK_AXIS_XTILT, &v)) r.tiltX = std::clamp(v * tiltDegrees(), -90.0, 90.0);
+  if (gdk_event_get_axis(ev, GDK_AXIS_YTILT, &v)) r.tiltY = std::clamp(v * tiltDegrees(), -90.0, 90.0);
   return r;
 }
 
