@@ -315,3 +315,73 @@ TEST_F(Bridge, ABusyClipboardFailsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Pen
+
+POINTER_PEN_INFO penInfo(UINT32 pressure, INT32 tiltX, INT32 tiltY, PEN_MASK mask, POINTER_FLAGS flags = 0) {
+  POINTER_PEN_INFO pi{};
+  pi.pointerInfo.pointerType = PT_PEN;
+  pi.pointerInfo.pointerFlags = flags;
+  pi.penMask = mask;
+  pi.pressure = pressure;
+  pi.tiltX = tiltX, pi.tiltY = tiltY;
+  return pi;
+}
+
+TEST(PenRecord, PressureTiltAndCancelFromThePensData) {
+  struct Case {
+    UINT32 pressure;
+    INT32 tx, ty;
+    PEN_MASK mask;
+    bool hasPressure;
+    double v, tiltX, tiltY;
+  };
+  const PEN_MASK all = PEN_MASK_PRESSURE | PEN_MASK_TILT_X | PEN_MASK_TILT_Y;
+  const Case cases[] = {
+      {512, 60, 60, all, true, 0.5, 60, 60},
+      {1024, -80, 80, all, true, 1.0, -80, 80},
+      {2048, 0, 0, all, true, 2.0, 0, 0},                    // the event layer caps it at 1
+      {700, 45, 30, PEN_MASK_NONE, false, 700 / 1024.0, 0, 0},  // no pressure, no tilt reported
+  };
+  for (const Case& c : cases) {
+    tarn::PenRecord r = tarn::win::penRecord(7, penInfo(c.pressure, c.tx, c.ty, c.mask), POINT{30, 40});
+    EXPECT_EQ(r.id, 7);
+    EXPECT_EQ(r.x, 30);
+    EXPECT_EQ(r.y, 40);
+    EXPECT_EQ(r.hasPressure, c.hasPressure);
+    EXPECT_DOUBLE_EQ(r.pressure, c.v);
+    EXPECT_EQ(r.tiltX, c.tiltX);
+    EXPECT_EQ(r.tiltY, c.tiltY);
+    EXPECT_FALSE(r.canceled);
+  }
+  EXPECT_TRUE(tarn::win::penRecord(7, penInfo(0, 0, 0, all, POINTER_FLAG_CANCELED), POINT{}).canceled);
+}
+
+TEST_F(Bridge, ASecondPenIsIgnoredUntilTheFirstIsLifted) {
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1152, 753));
+  paint();
+  const PEN_MASK all = PEN_MASK_PRESSURE | PEN_MASK_TILT_X | PEN_MASK_TILT_Y;
+  auto rec = [&](UINT32 id, int x, int y) { return tarn::win::penRecord(id, penInfo(512, 60, 60, all), POINT{x, y}); };
+  ASSERT_TRUE(tarn::penInput(tarn::PenEvent::down, rec(7, 560, 300)));
+  ASSERT_EQ(tarn::app.pointer, 7);
+  ASSERT_TRUE(tarn::engine.stroke);
+  EXPECT_EQ(tarn::engine.tiltNow, 84);
+  size_t strokes = tarn::engine.doc.Strokes.size();
+  EXPECT_TRUE(tarn::penInput(tarn::PenEvent::down, rec(9, 600, 400)));
+  EXPECT_TRUE(tarn::penInput(tarn::PenEvent::update, rec(9, 610, 410)));
+  EXPECT_TRUE(tarn::penInput(tarn::PenEvent::up, rec(9, 610, 410)));
+  EXPECT_EQ(tarn::app.pointer, 7);
+  EXPECT_TRUE(tarn::engine.stroke);
+  EXPECT_EQ(tarn::engine.doc.Strokes.size(), strokes);
+  // The mouse messages the system makes for the pen are ignored too.
+  send(WM_LBUTTONUP, 0, MAKELPARAM(560, 300));
+  EXPECT_TRUE(tarn::engine.stroke);
+  EXPECT_TRUE(tarn::penInput(tarn::PenEvent::update, rec(7, 580, 320)));
+  EXPECT_TRUE(tarn::penInput(tarn::PenEvent::up, rec(7, 580, 320)));
+  EXPECT_EQ(tarn::app.pointer, 0);
+  EXPECT_FALSE(tarn::engine.stroke);
+}
+
+}  // namespace

@@ -72,18 +72,11 @@ void display(HWND w) {
 bool pen(PenEvent e, WPARAM wp) {
   GetPointerPenInfoFn info = penInfoCall();
   POINTER_PEN_INFO pi{};
-  if (!info || !info(GET_POINTERID_WPARAM(wp), &pi)) return false;
+  UINT32 id = GET_POINTERID_WPARAM(wp);
+  if (!info || !info(id, &pi)) return false;
   POINT p = pi.pointerInfo.ptPixelLocation;
   ScreenToClient(hwnd, &p);
-  PenRecord r;
-  r.id = int32_t(GET_POINTERID_WPARAM(wp));
-  r.canceled = (pi.pointerInfo.pointerFlags & POINTER_FLAG_CANCELED) != 0;
-  r.x = p.x, r.y = p.y;
-  r.hasPressure = (pi.penMask & PEN_MASK_PRESSURE) != 0;
-  r.pressure = double(pi.pressure) / 1024.0;  // whatever range the device has
-  r.tiltX = (pi.penMask & PEN_MASK_TILT_X) ? pi.tiltX : 0;
-  r.tiltY = (pi.penMask & PEN_MASK_TILT_Y) ? pi.tiltY : 0;
-  return penInput(e, r);
+  return penInput(e, penRecord(id, pi, p));
 }
 
 // The dropped paths (at most the first 12), then the shared drop handling.
@@ -123,6 +116,18 @@ void typed(WPARAM wp) {
 }
 
 }  // namespace
+
+PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, POINT client) {
+  PenRecord r;
+  r.id = int32_t(id);
+  r.canceled = (pi.pointerInfo.pointerFlags & POINTER_FLAG_CANCELED) != 0;
+  r.x = client.x, r.y = client.y;
+  r.hasPressure = (pi.penMask & PEN_MASK_PRESSURE) != 0;
+  r.pressure = double(pi.pressure) / 1024.0;
+  r.tiltX = (pi.penMask & PEN_MASK_TILT_X) ? pi.tiltX : 0;
+  r.tiltY = (pi.penMask & PEN_MASK_TILT_Y) ? pi.tiltY : 0;
+  return r;
+}
 
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/app.h"
+
 namespace tarn::win {
 
 inline constexpr const wchar_t* kClassName = L"TarnPaint04";
@@ -18,6 +20,11 @@ extern HWND hwnd;
 
 // The window procedure of "TarnPaint04".
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// The pen record of the event layer from the system's pen data, the
+// position already in client pixels: pressure / 1024 whatever the device's
+// range, tilts only where the pen reports them.
+PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, POINT client);
 
 // Fills tarn::host with the Win32 dialogs, clipboard, sound, capture, key
 // state and the user's local application data folder.
