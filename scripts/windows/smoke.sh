@@ -38,7 +38,7 @@ WIN_SAVED="Z:${SAVED//\//\\}"
 # The drag, in client pixels: on the page, clear of the panels and the form.
 X1=420 Y1=170 X2=700 Y2=330
 cat >"$OUT/actions.txt" <<EOF
-sleep 0.2
+sleep 0.1
 shot $OUT/01-start.png
 sleep 2.5
 shot $OUT/02-form.png
