@@ -73,6 +73,16 @@ int main(int argc, char** argv) {
   measure("display (WM_PAINT, whole frame)", frames,
           [&] { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
   measure("  layout and drawing (renderUI)", frames, [] { tarn::appPaint(); });
+  // A mouse stroke across the page, one move per frame.
+  int cx = tarn::kit.sw / 2, cy = tarn::kit.sh / 2, step = 0;
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx - 150, cy - 100));
+  measure("display while drawing a stroke", frames, [&] {
+    step++;
+    int x = cx - 150 + (step * 7) % 300, y = cy - 100 + (step * 3) % 200;
+    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  });
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
   std::vector<uint8_t> bits;
   measure("  RGBA to BGRX", frames, [&] { tarn::screenToBgrx(tarn::kit.screen, bits); });
   HDC dc = GetDC(w);
