@@ -7,8 +7,8 @@ The window's client area is at +X+Y on the screen; the drag went from
 client (X1, Y1) to (X2, Y2). Checks:
   - the start screen differs from the form behind it, and the form's
     area changes when Enter dismisses it;
-  - the drag changed pixels within a band along its path, and no pixel of
-    the canvas around it outside that band;
+  - the drag changed pixels within a band along its path, and no other
+    pixel of the canvas page;
   - Ctrl+Z gave back the canvas exactly;
   - the cancelled open dialog left the saved canvas as it was.
 Screenshots are read through ImageMagick as raw RGB.
@@ -19,8 +19,7 @@ import shutil
 import subprocess
 import sys
 
-BAND = 14      # pixels either side of the drag that the stroke may touch
-MARGIN = 110   # the canvas area checked around the drag
+BAND = 14  # pixels either side of the drag that the stroke may touch
 
 
 def load(path):
@@ -42,6 +41,23 @@ def dist_to_segment(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
     t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / float(dx * dx + dy * dy)))
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def page_bounds(img, x, y, window):
+    """The page around (x, y): the run of its paper colour along the row and
+    the column through that point."""
+    paper = pixel(img, x, y)
+    x0 = x1 = x
+    y0 = y1 = y
+    while x0 > window[0] and pixel(img, x0 - 1, y) == paper:
+        x0 -= 1
+    while x1 < window[2] - 1 and pixel(img, x1 + 1, y) == paper:
+        x1 += 1
+    while y0 > window[1] and pixel(img, x, y0 - 1) == paper:
+        y0 -= 1
+    while y1 < window[3] - 1 and pixel(img, x, y1 + 1) == paper:
+        y1 += 1
+    return (x0, y0, x1 + 1, y1 + 1)
 
 
 def changed(a, b, box):
@@ -69,8 +85,8 @@ def main():
     if form_change < (sample[2] - sample[0]) * (sample[3] - sample[1]) // 20:
         problems.append("Enter did not dismiss the new-project form (%d pixels changed)" % form_change)
 
-    area = (max(window[0], min(ax, bx) - MARGIN), max(window[1], min(ay, by) - MARGIN),
-            min(window[2], max(ax, bx) + MARGIN), min(window[3], max(ay, by) + MARGIN))
+    area = page_bounds(img["03-canvas"], ax - 20, ay - 20, window)
+    print("smoke: canvas page at %s on the screen" % (area,))
     stroke = changed(img["03-canvas"], img["04-stroke"], area)
     inside = [p for p in stroke if dist_to_segment(p[0], p[1], ax, ay, bx, by) <= BAND]
     outside = [p for p in stroke if dist_to_segment(p[0], p[1], ax, ay, bx, by) > BAND]
