@@ -79,9 +79,11 @@ FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS = decode project clipboard
-# The largest image the decoders accept is 30,000,000 pixels (120 MB), so a
-# single allocation over 128 MiB, or a process over 2.5 GiB, is a finding.
-FUZZ_FLAGS = -rss_limit_mb=2560 -malloc_limit_mb=128 -timeout=10 -max_len=1048576 -print_final_stats=1
+# A decode holds the picture (at most 30,000,000 pixels, 114.4 MiB) and at
+# most 256 MiB of working memory, of which no single buffer is larger than
+# 256 MiB (libtiff's cap): an allocation over that, a process over 2.5 GiB
+# (with the sanitizer's own memory) or an input taking 10 s is a finding.
+FUZZ_FLAGS = -rss_limit_mb=2560 -malloc_limit_mb=256 -timeout=10 -max_len=1048576 -print_final_stats=1
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(FUZZ_PACKAGES)"

@@ -297,7 +297,11 @@ TEST_F(HardeningWrite, SavesKilledAtRandomMomentsLeaveAWholeFile) {
   ASSERT_TRUE(holds(path, versions[1]));  // the save wrote what encodeBook gives
 
   std::mt19937 rng(20250101);
+#if defined(__SANITIZE_ADDRESS__)
+  const int kKills = 50;  // each save takes several times longer under the sanitizer
+#else
   const int kKills = 200;
+#endif
   int seen[2] = {}, leftovers = 0;
   fs::path leftover;  // the last one, kept aside under another name
   const fs::path aside = dir.path / "aside";

@@ -1,27 +1,20 @@
-// Memory bounds of the readers. A hostile header may claim any size within
-// the image limits and then hold no data, or data that tricks a library into
-// buffers of its own. Each case runs in a forked child, which reports the
-// peak growth of its address space (VmPeak, the measure RLIMIT_AS enforces),
-// so memory that is reserved but never touched counts too.
+// Memory bounds of the readers, each case measured in a forked child. A
+// hostile image header may claim any size within the limits and then hold no
+// data, or data that tricks a library into buffers of its own: the growth of
+// the address space counts, memory reserved and never touched included. The
+// largest project files are measured by their peak resident memory.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <malloc.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
-
-#include <fstream>
-#include <functional>
-#include <string>
-
-#include <malloc.h>
-
-#include <chrono>
 #include <random>
 
 #include "codec_fixtures.h"
+#include "hardening_fixture.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
 #include "project/pages.h"
@@ -31,47 +24,7 @@
 using namespace tarn;
 using namespace codec_fixtures;
 
-namespace {
-
-constexpr int64_t kMiB = 1 << 20;
-
-int64_t statusBytes(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string k;
-  int64_t kb = -1;
-  while (f >> k) {
-    if (k == key) {
-      f >> kb;
-      return kb * 1024;
-    }
-    f.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
-
-// The peak growth of the address space while `work` runs in a child.
-int64_t peakGrowth(const std::function<void()>& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int64_t before = statusBytes("VmPeak:");
-    work();
-    int64_t growth = statusBytes("VmPeak:") - before;
-    ssize_t k = write(fds[1], &growth, sizeof growth);
-    _exit(k == sizeof growth ? 0 : 3);
-  }
-  close(fds[1]);
-  int64_t growth = -1;
-  if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
-}
-
-}  // namespace
+using namespace hardening;
 
 namespace {
 
@@ -259,22 +212,18 @@ std::vector<Hostile> hostileFiles() {
 
 }  // namespace
 
-// The largest picture the limits allow is 114.4 MiB; a decode may take that
-// picture plus at most 256 MiB of working memory (a progressive CMYK JPEG's
-// coefficients, a TIFF strip of 16-bit samples), whatever its header claims.
-constexpr int64_t kWorking = 256 * kMiB, kTables = 4 * kMiB;
-
 TEST(HardeningMemory, NoHostileHeaderTakesMoreThanThePictureAndItsWorkingMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "address sanitizer reserves address space of its own";
 #endif
   const int64_t picture = int64_t(kW) * kH * 4;
+  ASSERT_EQ(picture, kLargestPicture);
   for (auto& h : hostileFiles()) {
     SCOPED_TRACE(h.name);
     ASSERT_TRUE(codec::probe(h.file));  // the header is within the limits
     int64_t growth = peakGrowth([&] { (void)codec::decode(h.file); });
     ASSERT_GE(growth, 0);
-    EXPECT_LE(growth, picture + kWorking + kTables) << double(growth) / kMiB << " MiB";
+    EXPECT_LE(growth, picture + kDecodeWorking + kTables) << double(growth) / kMiB << " MiB";
   }
   // The measure sees memory that is reserved and never touched: a run-length
   // BMP takes its whole picture however little it holds.
@@ -387,6 +336,9 @@ void writeDensestProject(const std::string& path) {
 }
 
 TEST(HardeningMemory, OpeningTheLargestProjectsStaysWithinTheBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address sanitizer keeps freed memory in quarantine";
+#endif
   struct Shape {
     const char* name;
     void (*write)(const std::string& path);
@@ -406,30 +358,16 @@ TEST(HardeningMemory, OpeningTheLargestProjectsStaysWithinTheBudget) {
     shape.write(path);
     ASSERT_FALSE(HasFatalFailure());
     malloc_trim(0);  // the child starts from what the program holds at rest
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int64_t before = statusBytes("VmHWM:");
+    int64_t growth = growthInChild("VmHWM:", [&] {
       auto t0 = std::chrono::steady_clock::now();
-      Err e = load(path, false);
+      if (load(path, false)) _exit(4);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      int64_t report[3] = {e ? -1 : statusBytes("VmHWM:") - before, int64_t(ms), int64_t(book.pages.size())};
-      _exit(write(fds[1], report, sizeof report) == sizeof report ? 0 : 3);
-    }
-    close(fds[1]);
-    int64_t report[3] = {-2, 0, 0};
-    ASSERT_EQ(read(fds[0], report, sizeof report), ssize_t(sizeof report));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GE(report[0], 0) << "the project did not open";
-    std::printf("%s, %lld pages in 96 MiB: opening peaks %.0f MiB above the start, %lld ms\n", shape.name,
-                (long long)report[2], double(report[0]) / kMiB, (long long)report[1]);
-    EXPECT_LE(report[0], kOpenBudget);
+      std::printf("%s, %zu pages in 96 MiB: opened in %.0f ms, ", shape.name, book.pages.size(), ms);
+    });
+    ASSERT_GE(growth, 0) << "the project did not open";
+    std::printf("peak %.0f MiB above the start\n", double(growth) / kMiB);
+    EXPECT_LE(growth, kOpenBudget);
     // The measure is meaningful: at least the file itself was held.
-    EXPECT_GE(report[0], int64_t(kMaxProjectRead));
+    EXPECT_GE(growth, int64_t(kMaxProjectRead));
   }
 }

@@ -114,7 +114,10 @@ Result<Header> detail::probeTiff(In b) {
     uint16_t tag = u16(e), type = u16(e + 2);
     uint64_t count = big ? u64(e + 4) : u32(e + 4), value = e + (big ? 12 : 8);
     if ((tag != 256 && tag != 257) || count != 1) continue;
-    int64_t v = type == 3 ? int64_t(u16(value)) : type == 4 ? int64_t(u32(value)) : type == 16 ? int64_t(u64(value)) : -1;
+    int64_t v = -1;
+    if (type == 3) v = u16(value);
+    else if (type == 4) v = u32(value);
+    else if (type == 16 && big) v = int64_t(u64(value));  // 8 bytes fit in an entry only in BigTIFF
     (tag == 256 ? w : h) = v;
   }
   return sized(Format::tiff, w, h);

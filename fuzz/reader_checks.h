@@ -1,0 +1,73 @@
+#pragma once
+// What every reader of outside data promises, on any bytes: a refusal with
+// its one message, or a picture (a project) that keeps the reader's rules.
+// The fuzz targets stop on a broken promise; the regression tests run the
+// same checks on the inputs the fuzzers once found.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "codec/codec.h"
+#include "project/project_file.h"
+#include "ui/clipboard.h"
+#include "ui/host.h"
+
+namespace tarn::checks {
+
+using In = std::span<const uint8_t>;
+
+// Premultiplied: no colour channel above its alpha.
+inline bool premultiplied(const Image& im) {
+  for (size_t i = 0; i < im.px.size(); i += 4)
+    if (im.px[i] > im.px[i + 3] || im.px[i + 1] > im.px[i + 3] || im.px[i + 2] > im.px[i + 3]) return false;
+  return true;
+}
+
+inline bool wellFormed(const Image& im, int maxSide, int64_t maxPixels) {
+  return im.w >= 1 && im.h >= 1 && im.w <= maxSide && im.h <= maxSide && int64_t(im.w) * im.h <= maxPixels &&
+         im.px.size() == size_t(im.w) * size_t(im.h) * 4 && premultiplied(im);
+}
+
+// Each returns nullptr when the promise holds, else what broke.
+inline const char* decodeBroken(In b) {
+  auto header = codec::probe(b);
+  auto im = codec::decode(b);
+  if (!im) return im.error().msg == codec::kTooLarge ? nullptr : "a refusal with another message";
+  if (!header || header->w != im->w || header->h != im->h) return "a picture whose header says otherwise";
+  if (!wellFormed(*im, codec::kMaxSide, codec::kMaxPixels)) return "a malformed picture";
+  return nullptr;
+}
+
+// As opening a file does it: parse, the single-page form, the index, and
+// the validation of every page (which decodes the images inside).
+inline const char* projectBroken(In b) {
+  auto book = parseBook(b);
+  if (!book) return book.error().msg == "Archivo ilegible" ? nullptr : "a parse failure with another message";
+  std::vector<Doc> pages = book->Pages.empty() ? std::vector<Doc>{book->page} : book->Pages.vec();
+  int64_t index = book->Pages.empty() ? 0 : book->Index;
+  if (index < 0 || index >= int64_t(pages.size())) return nullptr;
+  for (Doc& d : pages) {
+    if (validate(d)) return nullptr;
+    // A page that passes has its slots in a permutation.
+    bool seen[kSlots] = {};
+    for (int64_t slot : d.Order) {
+      if (slot < 0 || slot >= kSlots || seen[slot]) return "a valid page whose Order is no permutation";
+      seen[slot] = true;
+    }
+  }
+  return nullptr;
+}
+
+inline const char* clipboardBroken(In b) {
+  for (int format : {kClipDibV5, kClipDib}) {
+    auto im = parseDib(b, format);
+    if (!im) {
+      if (im.error().msg != kClipNoBitmap) return "a refusal with another message";
+      continue;
+    }
+    if (!wellFormed(*im, kClipMaxSide, kClipMaxPixels)) return "a malformed picture";
+  }
+  return nullptr;
+}
+
+}  // namespace tarn::checks
