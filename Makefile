@@ -32,7 +32,8 @@ bench: deps build
 	$(BUILD)/tarn-bench --json $(BUILD)/bench.json
 
 # Opens the window; `make run FILE=drawing.tarn` opens that file in it.
-run: deps build
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target tarn
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "make run: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty)"; exit 1; fi
 	$(BUILD)/tarn $(FILE)
 
@@ -41,7 +42,8 @@ run: deps build
 # databases are refreshed only for a real install.
 PREFIX ?= /usr/local
 DATADIR = $(DESTDIR)$(PREFIX)/share
-install: deps build
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target tarn
 	install -Dm755 $(BUILD)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
 	install -Dm644 data/linux/tarn-paint.desktop $(DATADIR)/applications/tarn-paint.desktop
 	install -Dm644 data/linux/tarn-paint-mime.xml $(DATADIR)/mime/packages/tarn-paint.xml
@@ -78,7 +80,7 @@ check-sanitize: deps
 FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = decode project clipboard
+FUZZ_TARGETS = decode project clipboard open
 # A decode holds the picture (at most 30,000,000 pixels, 114.4 MiB) and at
 # most 256 MiB of working memory, of which no single buffer is larger than
 # 256 MiB (libtiff's cap): an allocation over that, a process over 2.5 GiB
