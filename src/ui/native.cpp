@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
@@ -117,22 +123,39 @@ void copyToClipboard() {
     if (Err e = copyWin(*c)) showError(e);
 }
 
+// Paths are UTF-8 text inside the program; the path type must be told so,
+// or Windows reads the bytes in the local code page.
+fs::path utf8Path(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+std::string utf8Text(const fs::path& p) {
+  std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+// A folder only its owner may enter, made that way from the start.
+Err makeOwnerFolder(const fs::path& folder) {
+#ifdef _WIN32
+  std::error_code ec;
+  if (!fs::create_directory(folder, ec) && ec) return Err(ec.message());
+#else
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(std::strerror(errno));
+#endif
+  return Err();
+}
+
 // The book saved into the folder of the current year beside the chosen path.
 void archiveSave() {
   std::string chosen = choose("tarn", false);
   if (!lower(chosen).ends_with(".tarn")) return;
-  fs::path picked(chosen);
+  fs::path picked = utf8Path(chosen);
   fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    if (!fs::create_directory(folder, ec) && ec) return showError(Err(ec.message()));
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-  }
+  if (!fs::is_directory(folder, ec))
+    if (Err e = makeOwnerFolder(folder)) return showError(e);
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
-  if (Err e = save(target.string(), "tarn", 0)) return showError(e);
+  if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
   kit.popup.clear();
-  engine.message = folder.string();
+  engine.message = utf8Text(folder);
 }
 
 }  // namespace
