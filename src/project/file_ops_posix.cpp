@@ -53,9 +53,16 @@ void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 Err openRead(const std::string& path, FileHandle* h) {
   int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe or device named like a project cannot hang
+  // the program on open; such files are refused below.
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return sysErr();
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    return Err("Archivo ilegible");
+  }
   *h = fd;
   return {};
 }
