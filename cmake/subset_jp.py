@@ -10,6 +10,8 @@ from fontTools import subset
 RANGES = [
     (0x0020, 0x007E),  # ASCII
     (0x00A0, 0x00FF),  # Latin-1 signs and accented letters
+    (0x0370, 0x03FF),  # Greek
+    (0x0400, 0x04FF),  # Cyrillic: Russian mixed into Japanese text stays readable
     (0x2010, 0x203B),  # dashes, quotes, ellipsis, dagger, per mille, reference mark
     (0x2190, 0x21FF),  # arrows
     (0x2460, 0x24FF),  # circled numbers

@@ -421,4 +421,12 @@ TEST_F(UiKitTest, JapaneseTextIsDrawnWhollyWithTheJapaneseFace) {
   EXPECT_EQ(&faceFor("Añadir Файл", fonts.normal), &fonts.normal);
   EXPECT_EQ(&faceFor("\u3000", fonts.normal), &fonts.jface);
   EXPECT_EQ(&faceFor("\u2FFF", fonts.normal), &fonts.normal);
+
+  // Russian mixed into Japanese text is drawn with the Japanese face: it
+  // must have the Cyrillic letters too.
+  for (char32_t r : runes("Слой レイヤー")) {
+    if (r == U' ') continue;
+    const Glyph& g = glyph(fonts.jface, r);
+    EXPECT_FALSE(g.cov == tofu.cov && g.w == tofu.w) << uint32_t(r);
+  }
 }
