@@ -73,7 +73,8 @@ check-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarn-tests tarn-cli
 	cd $(ASAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
-# libFuzzer targets, one per reader, built with clang 19 over GCC 12's
+# libFuzzer targets, one per reader and one opening small projects whole
+# (replay included), built with clang 19 over GCC 12's
 # libstdc++ (clang 14 lacks the C++23 features the program uses). Each runs
 # FUZZ_SECONDS from its committed seed corpus in fuzz/corpus/<target>; new
 # inputs go to $(FUZZ_BUILD)/corpus/<target>, crashes to $(FUZZ_BUILD)/crashes.

@@ -324,7 +324,9 @@ TEST_F(HardeningWrite, SavesKilledAtRandomMomentsLeaveAWholeFile) {
     ASSERT_NE(which, -1) << "kill " << k << ": the file is neither version";
     seen[which]++;
     // Equal to a version that parses; parsed again now and then all the same.
-    if (k % 25 == 0) ASSERT_TRUE(parseBook(fileBytes(path))) << k;
+    if (k % 25 == 0) {
+      ASSERT_TRUE(parseBook(fileBytes(path))) << k;
+    }
     auto temps = temporariesIn(dir.path.string());
     ASSERT_LE(temps.size(), 1u) << "kill " << k;
     for (auto& t : temps) {
