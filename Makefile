@@ -76,7 +76,8 @@ check-sanitize: deps
 # libFuzzer targets, one per reader and one opening small projects whole
 # (replay included), built with clang 19 over GCC 12's
 # libstdc++ (clang 14 lacks the C++23 features the program uses). Each runs
-# FUZZ_SECONDS from its committed seed corpus in fuzz/corpus/<target>; new
+# FUZZ_SECONDS from its committed seed corpus in fuzz/corpus/<target> and the
+# regression inputs in tests/regress/<target>; new
 # inputs go to $(FUZZ_BUILD)/corpus/<target>, crashes to $(FUZZ_BUILD)/crashes.
 FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
@@ -103,6 +104,7 @@ fuzz: deps fuzz-deps $(FUZZ_BUILD)/build.ninja
 	  echo "== fuzz-$$t: $(FUZZ_SECONDS) s"; \
 	  ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer $(FUZZ_BUILD)/fuzz-$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    $$(test -d tests/regress/$$t && echo tests/regress/$$t) \
 	    2>$(FUZZ_BUILD)/fuzz-$$t.log || { tail -60 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
 	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' $(FUZZ_BUILD)/fuzz-$$t.log; \
 	done

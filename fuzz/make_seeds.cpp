@@ -114,6 +114,17 @@ void imageSeeds() {
   put("decode", "palette4.tif", writeTiff({4, 2, 1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, -1, false, map, {0x01, 0x23, 0x45, 0x67}}));
   put("decode", "grey.tif", writeTiff({3, 2, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_DEFLATE, -1, false, {}, {0, 50, 100, 150, 200, 250}}));
 
+  // Directories by hand that end the file, classic and BigTIFF, so that
+  // mutations reach the header reader's bounds.
+  ByteVec classic = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+  ByteVec big = {'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 2};
+  for (uint32_t tag : {256u, 257u}) {
+    putLE(classic, tag, 2), putLE(classic, 3, 2), putLE(classic, 1, 4), putLE(classic, 6, 4);
+    putBE(big, tag, 2), putBE(big, 16, 2), putBE(big, 1, 8), putBE(big, 6, 8);
+  }
+  put("decode", "directory-at-the-end.tif", classic);
+  put("decode", "bigtiff-directory.tif", big);
+
   put("decode", "lossless.webp", writeWebpLossless(7, 5, px));
   ByteVec sb = straightBytes(px);
   uint8_t* lossy = nullptr;
