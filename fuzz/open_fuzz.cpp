@@ -20,7 +20,7 @@ namespace {
 bool smallPages(std::span<const uint8_t> b) {
   auto book = parseBook(b);
   if (!book) return true;  // the refusal is cheap
-  auto small = [](const Doc& d) { return d.W * d.H <= 128 * 128; };
+  auto small = [](const Doc& d) { return d.W <= 128 && d.H <= 128; };
   if (!small(book->page)) return false;
   for (const Doc& d : book->Pages)
     if (!small(d)) return false;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resetEngine();
   resetBook();
   Err e = load(scratchFile(), false);
-  if (!e && (book.pages.empty() || engine.doc.W * engine.doc.H > 128 * 128)) {
+  if (!e && (book.pages.empty() || engine.doc.W > 128 || engine.doc.H > 128)) {
     std::fprintf(stderr, "broken promise: an opened project without its page\n");
     std::abort();
   }
