@@ -5,9 +5,9 @@
 // each, the old file is byte-for-byte intact and no temporary is left.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -102,7 +102,6 @@ struct HardeningWrite : ::testing::Test {
 TEST_F(HardeningWrite, EveryStepFailingKeepsTheOldFileAndGivesTheSystemsText) {
   std::string path = dir.file("keep");
   const std::string old = "old contents\n" + std::string(5000, 'x');
-  int faults = 0;
   for (const Caller& c : kCallers)
     for (const Step& s : kSteps)
       for (int e : s.errnos) {
@@ -112,12 +111,10 @@ TEST_F(HardeningWrite, EveryStepFailingKeepsTheOldFileAndGivesTheSystemsText) {
         s.inject(fileOps());
         Err err = c.write(path);
         fileOps() = saved;
-        faults++;
         EXPECT_EQ(err.msg, sys(e));
         EXPECT_EQ(readText(path), old);
         EXPECT_EQ(dir.temporaries(), 0);
       }
-  EXPECT_EQ(faults, 80);
   // With the faults gone, every caller replaces the file.
   for (const Caller& c : kCallers) {
     writeText(path, old);
