@@ -14,9 +14,7 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::tm localNow() {
-  if (clockSource.localTime) return clockSource.localTime();
-  std::time_t t = std::time(nullptr);
+std::tm localTimeOf(std::time_t t) {
   std::tm tm{};
 #ifdef _WIN32
   localtime_s(&tm, &t);
@@ -24,6 +22,11 @@ std::tm localNow() {
   localtime_r(&t, &tm);
 #endif
   return tm;
+}
+
+std::tm localNow() {
+  if (clockSource.localTime) return clockSource.localTime();
+  return localTimeOf(std::time(nullptr));
 }
 
 }  // namespace tarn

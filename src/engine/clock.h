@@ -15,6 +15,8 @@ struct ClockSource {
 extern ClockSource clockSource;
 int64_t nowMs();
 std::tm localNow();
+// The local calendar time of a moment.
+std::tm localTimeOf(std::time_t t);
 void resetClock();  // back to the system clock
 
 }  // namespace tarn

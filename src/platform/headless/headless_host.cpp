@@ -59,16 +59,7 @@ Result<ByteVec> readClipboard(int format) {
   return hs.clipboard;
 }
 
-std::tm localOf(int64_t ms) {
-  std::time_t t = std::time_t(ms / 1000);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  return tm;
-}
+std::tm localOf(int64_t ms) { return localTimeOf(std::time_t(ms / 1000)); }
 
 }  // namespace
 
