@@ -33,7 +33,7 @@ ByteVec le32s(std::initializer_list<uint32_t> v) {
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   std::vector<RGBA> expected;  // straight, top row first
 };
 
@@ -109,34 +109,34 @@ std::vector<BmpCase> bmpCases() {
 TEST(CodecBmp, DecodesEveryVariantToExactPixels) {
   for (auto& c : bmpCases()) {
     SCOPED_TRACE(c.name);
-    ByteVec file = writeBmp(c.spec);
-    int h = c.spec.h < 0 ? -c.spec.h : c.spec.h;
+    ByteVec file = writeBmp(c.layout);
+    int h = c.layout.h < 0 ? -c.layout.h : c.layout.h;
     auto hd = codec::probe(file);
     ASSERT_TRUE(hd);
     EXPECT_EQ(codec::Format::bmp, hd->format);
-    EXPECT_EQ(c.spec.w, hd->w);
+    EXPECT_EQ(c.layout.w, hd->w);
     EXPECT_EQ(h, hd->h);
     auto im = codec::decode(file);
     ASSERT_TRUE(im) << im.error().msg;
-    EXPECT_EQ(premultiplied(c.spec.w, h, c.expected), *im);
+    EXPECT_EQ(premultiplied(c.layout.w, h, c.expected), *im);
   }
 }
 
 TEST(CodecBmp, RefusesUnsupportedCodingsAndShortData) {
-  const BmpSpec ok{40, 3, 2, 24, 0, {}, {}, rows({{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}})};
+  const BmpLayout ok{40, 3, 2, 24, 0, {}, {}, rows({{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}})};
   auto with = [&](auto change) {
-    BmpSpec s = ok;
+    BmpLayout s = ok;
     change(s);
     return writeBmp(s);
   };
   std::vector<std::pair<const char*, ByteVec>> bad = {
-      {"24-bit RLE8", with([](BmpSpec& s) { s.compression = 1; })},
-      {"JPEG coding", with([](BmpSpec& s) { s.compression = 4; })},
-      {"3 bits a pixel", with([](BmpSpec& s) { s.bpp = 3; })},
-      {"unknown header size", with([](BmpSpec& s) { s.headerSize = 20; })},
-      {"zero width", with([](BmpSpec& s) { s.w = 0; })},
-      {"negative width", with([](BmpSpec& s) { s.w = -3; })},
-      {"pixels cut short", with([](BmpSpec& s) { s.pixels.resize(12 + 9 - 1); })},
+      {"24-bit RLE8", with([](BmpLayout& s) { s.compression = 1; })},
+      {"JPEG coding", with([](BmpLayout& s) { s.compression = 4; })},
+      {"3 bits a pixel", with([](BmpLayout& s) { s.bpp = 3; })},
+      {"unknown header size", with([](BmpLayout& s) { s.headerSize = 20; })},
+      {"zero width", with([](BmpLayout& s) { s.w = 0; })},
+      {"negative width", with([](BmpLayout& s) { s.w = -3; })},
+      {"pixels cut short", with([](BmpLayout& s) { s.pixels.resize(12 + 9 - 1); })},
       {"RLE8 without its end", writeBmp({40, 4, 2, 8, 1, {}, {K, R}, {4, 1, 0, 0, 4, 1}})},
       {"RLE8 literal past the data", writeBmp({40, 4, 2, 8, 1, {}, {K, R}, {0, 4, 1, 1}})},
   };

@@ -54,7 +54,7 @@ inline ByteVec straightBytes(const std::vector<RGBA>& px) {
 
 // ---- PNG written by libpng, any colour type -------------------------------
 
-struct PngSpec {
+struct PngLayout {
   int w, h, colorType, depth;
   bool interlace = false;
   std::vector<png_color> palette = {};
@@ -69,7 +69,7 @@ inline void pngAppend(png_structp png, png_bytep d, size_t n) {
   v->insert(v->end(), d, d + n);
 }
 
-inline ByteVec writePng(const PngSpec& s) {
+inline ByteVec writePng(const PngLayout& s) {
   ByteVec out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -144,7 +144,7 @@ inline ByteVec writeGif(int sw, int sh, const std::vector<GifColorType>& colours
 
 // ---- TIFF written by libtiff to a temporary file --------------------------
 
-struct TiffSpec {
+struct TiffLayout {
   int w, h, spp, bps, photometric, compression = COMPRESSION_NONE;
   int extra = -1;  // EXTRASAMPLE_* of the last sample, or none
   bool planar = false;
@@ -158,7 +158,7 @@ inline ByteVec readFile(const std::string& path) {
   return ByteVec(std::istreambuf_iterator<char>(f), {});
 }
 
-inline ByteVec writeTiff(const TiffSpec& s) {
+inline ByteVec writeTiff(const TiffLayout& s) {
   std::string path = testing::TempDir() + "codec_fixture_" + std::to_string(getpid()) + ".tif";
   TIFF* t = TIFFOpen(path.c_str(), s.bigEndian ? "wb" : "wl");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.w));
@@ -218,7 +218,7 @@ inline void putBE(ByteVec& b, uint64_t v, int bytes) {
 // A BMP file: file header, a DIB header of `headerSize` bytes, the bit
 // field masks after a 40-byte header when given, the palette (4 bytes an
 // entry, 3 for the 12-byte core header) and the pixel bytes.
-struct BmpSpec {
+struct BmpLayout {
   int headerSize = 40;
   int w = 0, h = 0;  // negative h: rows top to bottom
   int bpp = 24;
@@ -228,7 +228,7 @@ struct BmpSpec {
   ByteVec pixels = {};
 };
 
-inline ByteVec writeBmp(const BmpSpec& s) {
+inline ByteVec writeBmp(const BmpLayout& s) {
   ByteVec dib;
   if (s.headerSize == 12) {
     putLE(dib, 12, 4);
@@ -272,13 +272,13 @@ inline ByteVec writeBmp(const BmpSpec& s) {
 
 // A PSD file with the given sections and image data (after the compression
 // word). The optional section bytes are filler that a reader must skip.
-struct PsdSpec {
+struct PsdLayout {
   int w = 0, h = 0, channels = 3, depth = 8, mode = 3, compression = 0;
   ByteVec modeData = {}, resources = {}, layers = {};
   ByteVec data = {};
 };
 
-inline ByteVec writePsd(const PsdSpec& s) {
+inline ByteVec writePsd(const PsdLayout& s) {
   ByteVec b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
   putBE(b, uint32_t(s.channels), 2);
   putBE(b, uint32_t(s.h), 4);

@@ -84,7 +84,7 @@ TEST(CodecTiff, DecodesCommonLayoutsToExactPixels) {
   }
   struct Case {
     const char* name;
-    TiffSpec spec;
+    TiffLayout layout;
     std::vector<RGBA> want;
   };
   std::vector<Case> cases = {
@@ -99,7 +99,7 @@ TEST(CodecTiff, DecodesCommonLayoutsToExactPixels) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ByteVec file = writeTiff(c.spec);
+    ByteVec file = writeTiff(c.layout);
     auto h = codec::probe(file);
     ASSERT_TRUE(h);
     EXPECT_EQ(codec::Format::tiff, h->format);

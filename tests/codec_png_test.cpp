@@ -10,7 +10,7 @@ namespace {
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<RGBA> expected;  // straight
 };
 
@@ -98,15 +98,15 @@ ByteVec straightOf(const ByteVec& png) {
 TEST(CodecPng, DecodesEveryColourTypeToExactPixels) {
   for (auto& c : pngCases()) {
     SCOPED_TRACE(c.name);
-    ByteVec file = writePng(c.spec);
+    ByteVec file = writePng(c.layout);
     auto h = codec::probe(file);
     ASSERT_TRUE(h);
     EXPECT_EQ(codec::Format::png, h->format);
-    EXPECT_EQ(c.spec.w, h->w);
-    EXPECT_EQ(c.spec.h, h->h);
+    EXPECT_EQ(c.layout.w, h->w);
+    EXPECT_EQ(c.layout.h, h->h);
     auto im = codec::decode(file);
     ASSERT_TRUE(im) << im.error().msg;
-    EXPECT_EQ(premultiplied(c.spec.w, c.spec.h, c.expected), *im);
+    EXPECT_EQ(premultiplied(c.layout.w, c.layout.h, c.expected), *im);
   }
 }
 

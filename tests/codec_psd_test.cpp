@@ -9,7 +9,7 @@ namespace {
 
 struct PsdCase {
   const char* name;
-  PsdSpec spec;
+  PsdLayout layout;
   std::vector<RGBA> expected;  // straight
 };
 
@@ -58,22 +58,22 @@ std::vector<PsdCase> psdCases() {
 TEST(CodecPsd, DecodesCompositesToExactPixels) {
   for (auto& c : psdCases()) {
     SCOPED_TRACE(c.name);
-    ByteVec file = writePsd(c.spec);
+    ByteVec file = writePsd(c.layout);
     auto h = codec::probe(file);
     ASSERT_TRUE(h);
     EXPECT_EQ(codec::Format::psd, h->format);
-    EXPECT_EQ(c.spec.w, h->w);
-    EXPECT_EQ(c.spec.h, h->h);
+    EXPECT_EQ(c.layout.w, h->w);
+    EXPECT_EQ(c.layout.h, h->h);
     auto im = codec::decode(file);
     ASSERT_TRUE(im) << im.error().msg;
-    EXPECT_EQ(premultiplied(c.spec.w, c.spec.h, c.expected), *im);
+    EXPECT_EQ(premultiplied(c.layout.w, c.layout.h, c.expected), *im);
   }
 }
 
 TEST(CodecPsd, RefusesWhatItCannotRead) {
-  const PsdSpec ok{2, 1, 3, 8, 3, 0, {}, {}, {}, ByteVec(6, 9)};
+  const PsdLayout ok{2, 1, 3, 8, 3, 0, {}, {}, {}, ByteVec(6, 9)};
   auto with = [&](auto change) {
-    PsdSpec s = ok;
+    PsdLayout s = ok;
     change(s);
     return writePsd(s);
   };
@@ -84,16 +84,16 @@ TEST(CodecPsd, RefusesWhatItCannotRead) {
   std::vector<std::pair<const char*, ByteVec>> bad = {
       {"large document format", large},
       {"section past the end", longSection},
-      {"1-bit depth", with([](PsdSpec& s) { s.depth = 1; })},
-      {"CMYK", with([](PsdSpec& s) { s.mode = 4; s.channels = 4; s.data = ByteVec(8, 9); })},
-      {"fewer channels than colours", with([](PsdSpec& s) { s.channels = 2; })},
-      {"ZIP compression", with([](PsdSpec& s) { s.compression = 2; })},
-      {"raw data cut short", with([](PsdSpec& s) { s.data.pop_back(); })},
+      {"1-bit depth", with([](PsdLayout& s) { s.depth = 1; })},
+      {"CMYK", with([](PsdLayout& s) { s.mode = 4; s.channels = 4; s.data = ByteVec(8, 9); })},
+      {"fewer channels than colours", with([](PsdLayout& s) { s.channels = 2; })},
+      {"ZIP compression", with([](PsdLayout& s) { s.compression = 2; })},
+      {"raw data cut short", with([](PsdLayout& s) { s.data.pop_back(); })},
       {"PackBits row longer than the width",
-       with([](PsdSpec& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 2, 0xfd, 1, 0xfe, 1, 0xfe, 1}; })},
+       with([](PsdLayout& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 2, 0xfd, 1, 0xfe, 1, 0xfe, 1}; })},
       {"PackBits row shorter than the width",
-       with([](PsdSpec& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 2, 0x00, 1, 0xff, 1, 0xff, 1}; })},
-      {"PackBits counts past the end", with([](PsdSpec& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 200, 0xff, 1}; })},
+       with([](PsdLayout& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 2, 0x00, 1, 0xff, 1, 0xff, 1}; })},
+      {"PackBits counts past the end", with([](PsdLayout& s) { s.compression = 1; s.data = {0, 2, 0, 2, 0, 200, 0xff, 1}; })},
   };
   for (auto& [name, file] : bad) {
     SCOPED_TRACE(name);
