@@ -3,9 +3,7 @@
 // project writer) and, for the formats the program only reads, from the
 // test fixtures' writers over the system libraries.
 //   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*
-#include <cstdio>  // jpeglib.h needs FILE
 #include <filesystem>
-#include <jpeglib.h>
 #include <fstream>
 
 #include "codec_fixtures.h"
@@ -29,32 +27,8 @@ void put(const char* target, const std::string& name, const ByteVec& b) {
 ByteVec bytesOf(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
 ByteVec jpegOf(J_COLOR_SPACE space, int components, bool progressive) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = 9;
-  c.image_height = 7;
-  c.input_components = components;
-  c.in_color_space = space;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(9 * components));
-  while (c.next_scanline < 7) {
-    for (size_t i = 0; i < row.size(); i++) row[i] = uint8_t(i * 29 + c.next_scanline * 41);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  ByteVec out(buf, buf + size);
-  free(buf);
-  return out;
+  return writeJpeg({.w = 9, .h = 7, .space = space, .components = components, .quality = 90, .progressive = progressive},
+                   [](size_t i, int y) { return uint8_t(i * 29 + size_t(y) * 41); });
 }
 
 void imageSeeds() {

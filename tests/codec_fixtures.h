@@ -2,7 +2,10 @@
 // Small image files of every format the codecs read, built in memory by the
 // tests themselves (with the system libraries' writers or by hand), and the
 // expected pixels they hold.
+#include <cstdio>  // jpeglib.h needs FILE and size_t
+#include <functional>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -207,6 +210,49 @@ inline ByteVec writeWebpLossless(int w, int h, const std::vector<RGBA>& straight
 }
 
 // ---- Byte-level builders ----------------------------------------------------
+
+// A JPEG written by libjpeg: w x h pixels of `components` samples in
+// `space`; byte i of row y is sample(i, y). fullSampling keeps every
+// component at full resolution (4:4:4).
+struct JpegLayout {
+  int w = 0, h = 0;
+  J_COLOR_SPACE space = JCS_RGB;
+  int components = 3;
+  int quality = 75;
+  bool progressive = false;
+  bool fullSampling = false;
+};
+
+inline ByteVec writeJpeg(const JpegLayout& l, const std::function<uint8_t(size_t, int)>& sample) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = JDIMENSION(l.w);
+  c.image_height = JDIMENSION(l.h);
+  c.input_components = l.components;
+  c.in_color_space = l.space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, l.quality, TRUE);
+  if (l.fullSampling)
+    for (int i = 0; i < c.num_components; i++) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  if (l.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(l.w * l.components));
+  while (c.next_scanline < c.image_height) {
+    for (size_t i = 0; i < row.size(); i++) row[i] = sample(i, int(c.next_scanline));
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  ByteVec out(buf, buf + size);
+  free(buf);
+  return out;
+}
 
 inline void putLE(ByteVec& b, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; i++) b.push_back(uint8_t(v >> (8 * i)));

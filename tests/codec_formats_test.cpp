@@ -1,6 +1,4 @@
 // GIF, TIFF, WebP and JPEG decoding, and the JPEG encoder.
-#include <cstdio>  // jpeglib.h needs FILE and size_t
-#include <jpeglib.h>
 
 #include <random>
 
@@ -154,32 +152,8 @@ namespace {
 
 // A flat JPEG written by libjpeg in the given colour space.
 ByteVec flatJpeg(J_COLOR_SPACE space, int components, std::vector<uint8_t> value, bool progressive = false) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = 16;
-  c.image_height = 8;
-  c.input_components = components;
-  c.in_color_space = space;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row;
-  for (int x = 0; x < 16; x++) row.insert(row.end(), value.begin(), value.end());
-  while (c.next_scanline < 8) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  ByteVec out(buf, buf + size);
-  free(buf);
-  return out;
+  return writeJpeg({.w = 16, .h = 8, .space = space, .components = components, .quality = 95, .progressive = progressive},
+                   [&](size_t i, int) { return value[i % value.size()]; });
 }
 
 }  // namespace

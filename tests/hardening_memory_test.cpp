@@ -9,8 +9,6 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <cstdio>  // jpeglib.h needs FILE
-#include <jpeglib.h>
 #include <random>
 
 #include "codec_fixtures.h"
@@ -61,29 +59,9 @@ ByteVec hostilePng(int depth, int type, bool interlaced) {
 
 // A real JPEG of 16 x 16 whose frame header then claims kW x kH.
 ByteVec hostileJpeg(J_COLOR_SPACE space, int components, bool progressive) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = c.image_height = 16;
-  c.input_components = components;
-  c.in_color_space = space;
-  jpeg_set_defaults(&c);
-  for (int i = 0; i < c.num_components; i++) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(16 * components), 99);
-  while (c.next_scanline < 16) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  ByteVec b(buf, buf + size);
-  free(buf);
+  ByteVec b = writeJpeg({.w = 16, .h = 16, .space = space, .components = components, .progressive = progressive,
+                         .fullSampling = true},
+                        [](size_t, int) { return uint8_t(99); });
   for (size_t i = 2; i + 9 < b.size(); i++)
     if (b[i] == 0xff && (b[i + 1] == 0xc0 || b[i + 1] == 0xc2)) {
       b[i + 5] = uint8_t(kH >> 8), b[i + 6] = uint8_t(kH);
