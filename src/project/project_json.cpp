@@ -281,49 +281,26 @@ bool readP(Element e, P& p) {
   return true;
 }
 
-bool readRun(Element e, Run& r) {
+// An object of int fields: X and Y, and a third one named `third` when given.
+bool readIntsXY(Element e, int64_t& x, int64_t& y, std::string_view third = {}, int64_t* thirdDst = nullptr) {
   if (e.is_null()) return true;
   dom::object o;
   if (!readObject(e, o)) return false;
   for (auto f : o) {
     int64_t* dst;
     char c = oneLetter(f.key);
-    if (c == 'X') dst = &r.X;
-    else if (c == 'Y') dst = &r.Y;
-    else if (json::foldEqual(f.key, "End")) dst = &r.End;
+    if (c == 'X') dst = &x;
+    else if (c == 'Y') dst = &y;
+    else if (thirdDst && json::foldEqual(f.key, third)) dst = thirdDst;
     else continue;
     if (!json::readInt(f.value, *dst)) return false;
   }
   return true;
 }
 
-bool readPoint(Element e, Point& p) {
-  if (e.is_null()) return true;
-  dom::object o;
-  if (!readObject(e, o)) return false;
-  for (auto f : o) {
-    char c = oneLetter(f.key);
-    if (c != 'X' && c != 'Y') continue;
-    if (!json::readInt(f.value, c == 'X' ? p.X : p.Y)) return false;
-  }
-  return true;
-}
-
-bool readPlacement(Element e, Placement& p) {
-  if (e.is_null()) return true;
-  dom::object o;
-  if (!readObject(e, o)) return false;
-  for (auto f : o) {
-    int64_t* dst;
-    char c = oneLetter(f.key);
-    if (c == 'X') dst = &p.X;
-    else if (c == 'Y') dst = &p.Y;
-    else if (json::foldEqual(f.key, "Scale")) dst = &p.Scale;
-    else continue;
-    if (!json::readInt(f.value, *dst)) return false;
-  }
-  return true;
-}
+bool readRun(Element e, Run& r) { return readIntsXY(e, r.X, r.Y, "End", &r.End); }
+bool readPoint(Element e, Point& p) { return readIntsXY(e, p.X, p.Y); }
+bool readPlacement(Element e, Placement& p) { return readIntsXY(e, p.X, p.Y, "Scale", &p.Scale); }
 
 constexpr std::string_view kNibFields[] = {"Name", "Style", "Width", "Flow", "Grain", "Spacing",
                                            "Rotation", "Flat", "Velocity", "Tilt", "PressureWidth",
