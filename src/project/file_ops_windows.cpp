@@ -78,12 +78,10 @@ size_t sizeHint(FileHandle h) {
 }
 
 const FileOps kSystem = {createNew, writeAll, flush, closeFile, renameFile, removeFile, openRead, readSome, sizeHint};
-FileOps current = kSystem;
 
 }  // namespace
 
 const FileOps& systemFileOps() { return kSystem; }
-FileOps& fileOps() { return current; }
 
 }  // namespace tarn
 #endif
