@@ -18,6 +18,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui_reset.h"
 
 namespace tarn::testing {
 
@@ -25,20 +26,7 @@ struct InputTest : ::testing::Test {
   std::vector<std::string> platform;  // ids that reached the platform hook
 
   void SetUp() override {
-    resetEngine();
-    resetBook();
-    resetHistory();
-    resetKit();
-    kit.sw = 1180;
-    kit.sh = 790;
-    resetScreen();
-    resetInput();
-    resetForm();
-    resetMenus();
-    resetHost();
-    resetFill();
-    resetOverlays();
-    resetLayerList();
+    resetInterface();
     windowsAction = [this](const std::string& id) { platform.push_back(id); };
     placeView(0.5, {100, 60});
   }

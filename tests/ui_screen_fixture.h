@@ -25,6 +25,7 @@
 #include "ui/screen_state.h"
 #include "ui/assets.h"
 #include "ui/studio.h"
+#include "ui_reset.h"
 
 namespace tarn::testing {
 
@@ -33,19 +34,7 @@ struct ScreenTest : ::testing::Test {
   std::vector<std::string> platform;  // ids that reached the platform hook
 
   void SetUp() override {
-    resetEngine();
-    resetBook();
-    resetHistory();
-    resetKit();
-    size(1180, 790);
-    resetScreen();
-    resetInput();
-    resetForm();
-    resetMenus();
-    resetHost();
-    resetFill();
-    resetOverlays();
-    resetLayerList();
+    resetInterface();
     locale.language = 0;
     clockSource.nowMs = [this] { return now; };
     screen.lastInput = now;
