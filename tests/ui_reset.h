@@ -2,6 +2,7 @@
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "project/library_list.h"
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
@@ -18,6 +19,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetLibrary();
   resetHistory();
   resetKit();
   kit.sw = 1180;
