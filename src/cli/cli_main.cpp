@@ -13,6 +13,7 @@
 #include "project/pages.h"
 #include "project/project_file.h"
 #include "project/json_writer.h"
+#include "ui/save_file.h"
 
 using namespace tarn;
 
@@ -93,7 +94,7 @@ int decodeFile(const std::string& file, const std::string& out) {
 int exportFile(const std::string& file, const std::string& kind, const std::string& out,
                const std::vector<std::string>& opts) {
   if (Err e = load(file, false)) return failWith(e);
-  if (Err e = save(out, kind, intOption(opts, "--frame", 0) & 3)) return failWith(e);
+  if (Err e = saveFile(out, kind, intOption(opts, "--frame", 0) & 3)) return failWith(e);
   return 0;
 }
 

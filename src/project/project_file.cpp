@@ -66,7 +66,8 @@ void repairLegacy(Doc& d) {
   }
 }
 
-// The kinds whose writers are not part of the program yet.
+// The kinds this dispatcher does not write: those of the export module
+// (export/export_kinds.h, which reaches them first) and those to come.
 bool laterKind(const std::string& kind) {
   static constexpr const char* kLater[] = {"gif", "clearGIF", "mp4", "avi", "flip", "process", "pdf",
                                            "alpha", "jpg", "bmp", "tif", "zip", "ora", "psd"};

@@ -124,14 +124,14 @@ bool run6(const std::string& id) {
   } else if (id == "folders") {
     layerList.folderStart = 0;
     kit.popup = "folders";
-  } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
+  } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys", "film"})) {
     kit.popup = id;
   } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
-                        "tabs", "craft", "prefs"})) {
+                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "tabs",
+                        "craft", "prefs"})) {
     // Text, paste and transform, the stationery, the sketchbook crafts, the
-    // rescue copies, the open projects, the settings and the replay cursor
-    // take these ids over as they arrive.
+    // rescue copies, the open projects and the settings take these ids over
+    // as they arrive.
   } else {
     return false;
   }

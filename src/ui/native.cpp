@@ -22,6 +22,7 @@
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
+#include "ui/save_file.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -88,7 +89,7 @@ void saveAs(const std::string& id, const std::string& ext) {
     ask("Usa la extensión ." + ext, kAskWarning);
     return;
   }
-  if (Err e = save(path, id, engine.frame)) return showError(e);
+  if (Err e = saveFile(path, id, engine.frame)) return showError(e);
   engine.message = "Guardado: " + upper(ext);
   if (app.sound) beep(kChimeSound);
   if (id == "tarn") {

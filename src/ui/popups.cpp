@@ -13,6 +13,7 @@
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
+#include "ui/process_dialogs.h"
 #include "ui/studio.h"
 #include "ui/utf8.h"
 
@@ -92,6 +93,7 @@ void genericFrame() {
   if (menus.prompt.submit) promptField(f);
   else if (id == "paper") paperChoice(f.x + 12, f.y + 32);
   else if (id == "adjust") strokeAndFill(f);
+  else if (id == "settings") recordingSettings(f.x, f.y);
 }
 
 }  // namespace
