@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -30,6 +31,7 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetProgramFolder();
 }
 
 }  // namespace tarn::testing

@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "project/history.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -87,6 +88,7 @@ void startApp() {
   resetForm();
   resetClip();
   resetDrops();
+  findProgramFolder(host.cacheDir);
   // The settings, library and rescue lists are read here once they exist.
   newForm();
   showIntro();

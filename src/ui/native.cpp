@@ -5,16 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "project/folders.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
@@ -131,17 +126,6 @@ std::string utf8Text(const fs::path& p) {
   return std::string(u.begin(), u.end());
 }
 
-// A folder only its owner may enter, made that way from the start.
-Err makeOwnerFolder(const fs::path& folder) {
-#ifdef _WIN32
-  std::error_code ec;
-  if (!fs::create_directory(folder, ec) && ec) return Err(ec.message());
-#else
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(std::strerror(errno));
-#endif
-  return Err();
-}
-
 // The book saved into the folder of the current year beside the chosen path.
 void archiveSave() {
   std::string chosen = choose("tarn", false);
@@ -150,7 +134,7 @@ void archiveSave() {
   fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    if (Err e = makeOwnerFolder(folder)) return showError(e);
+    if (Err e = makeOwnerFolder(utf8Text(folder))) return showError(e);
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
