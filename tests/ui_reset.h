@@ -2,6 +2,7 @@
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
 #include "tools/fill.h"
@@ -19,6 +20,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetLibrary();
   resetHistory();
   resetKit();
   kit.sw = 1180;

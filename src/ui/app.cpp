@@ -6,6 +6,7 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
+#include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
 #include "ui/clipboard.h"
@@ -89,7 +90,8 @@ void startApp() {
   resetClip();
   resetDrops();
   findProgramFolder(host.cacheDir);
-  // The settings, library and rescue lists are read here once they exist.
+  readList(programFolder.folder);
+  // The settings and rescue lists are read here once they exist.
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake

@@ -11,6 +11,7 @@
 #include "tools/layers.h"
 #include "ui/tool_ui.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
 #include "ui/screen_state.h"
@@ -114,7 +115,7 @@ void action(const std::string& id) {
   changed();
   if (run6(id)) return;
   if (firstTable(id)) return;
-  // The sketchbook's page commands take their turn here once the book module exists.
+  if (newActions(id)) return;
   if (extra(id)) return;
   if (secondTable(id)) return;
   if (windowsAction) windowsAction(id);

@@ -10,6 +10,8 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "project/folders.h"
+#include "project/library_list.h"
+#include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
@@ -66,9 +68,12 @@ void openFile(std::string path, bool ref) {
   layerList.scroll = 0;
   engine.message = "Archivo abierto";
   kit.popup.clear();
-  if (!ref) screen.angle = 0;
-  // Opening a project also names the current tab, joins the library list and,
-  // for a book, opens the page browser, once those exist.
+  if (!ref) {
+    screen.angle = 0;
+    remember(shelfFolder(), path);
+  }
+  // Opening a project also names the current tab, and for a book opens the
+  // page browser, once those exist.
   changed();
 }
 
@@ -82,7 +87,10 @@ void saveAs(const std::string& id, const std::string& ext) {
   if (Err e = save(path, id, engine.frame)) return showError(e);
   engine.message = "Guardado: " + upper(ext);
   if (app.sound) beep(kChimeSound);
-  if (id == "tarn") engine.dirty = false;
+  if (id == "tarn") {
+    engine.dirty = false;
+    remember(shelfFolder(), path);
+  }
 }
 
 void chooseColour() {
@@ -138,11 +146,14 @@ void archiveSave() {
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
+  remember(shelfFolder(), utf8Text(target));
   kit.popup.clear();
   engine.message = utf8Text(folder);
 }
 
 }  // namespace
+
+std::string shelfFolder() { return programFolder.folder; }
 
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
