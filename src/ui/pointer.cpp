@@ -15,6 +15,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/text_ui.h"
 
 namespace tarn {
 
@@ -53,6 +54,7 @@ void pressCanvas(const P& p, double v) {
   Doc& d = engine.doc;
   if (kit.cursor.Y < kTopBar || kit.cursor.Y >= kit.sh - kStatusBar) return;
   if (!(p.X >= 0 && p.Y >= 0 && p.X < double(d.W) && p.Y < double(d.H))) return;
+  if (engine.selection.pickMode == "type") return textPress(p.X, p.Y);
   if (!engine.selection.pickMode.empty()) {
     beginPick(p.X, p.Y);
     return;
