@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "ui/app.h"
 #include "ui/commands.h"
 #include "ui/host.h"
@@ -169,7 +170,7 @@ void keyDown(int k) {
   if (!kit.popup.empty()) return popupKey(k);
   if (form.open) return keyForm(k);
   if (engine.replay) {
-    if (k == vk::escape) endReplay();
+    if (k == vk::escape) finishReplay();
     return;
   }
   if (screen.menu >= 0) {
