@@ -2,7 +2,9 @@
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -18,6 +20,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetLibrary();
   resetHistory();
   resetKit();
   kit.sw = 1180;
@@ -30,6 +33,7 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetProgramFolder();
 }
 
 }  // namespace tarn::testing

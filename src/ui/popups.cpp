@@ -14,7 +14,7 @@
 #include "ui/kit.h"
 #include "ui/menus.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
