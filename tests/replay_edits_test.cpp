@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine_fixture.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "replay_fixture.h"
 #include "tools/fill.h"
