@@ -1,6 +1,7 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
+#include "engine/warp.h"
 #include "engine/history_state.h"
 #include "project/pages.h"
 #include "tools/fill.h"
@@ -30,6 +31,7 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetWarp();
 }
 
 }  // namespace tarn::testing

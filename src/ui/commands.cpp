@@ -13,6 +13,7 @@
 #include "ui/app.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -136,8 +137,8 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
-  } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
+  } else if (pixelCommand(id)) {
+  } else if (oneOf(id, {"type", "editText", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
                         "tabs", "craft", "prefs"})) {
     // Text, paste and transform, the stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor

@@ -21,6 +21,7 @@
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -194,8 +195,9 @@ void command(const std::string& id) {
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "jacket", "texture" and "readora" join with image import,
-    // covers, bucket textures and OpenRaster.
+    else if (id == "photo") importPhoto();
+    else if (id == "texture") chooseTexture();
+    // "jacket" and "readora" join with covers and OpenRaster.
   }
   app.modal = false;
   app.redraw = true;
