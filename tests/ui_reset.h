@@ -3,7 +3,9 @@
 #include "engine/engine_state.h"
 #include "engine/warp.h"
 #include "engine/history_state.h"
+#include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -19,6 +21,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetLibrary();
   resetHistory();
   resetKit();
   kit.sw = 1180;
@@ -32,6 +35,7 @@ inline void resetInterface() {
   resetOverlays();
   resetLayerList();
   resetWarp();
+  resetProgramFolder();
 }
 
 }  // namespace tarn::testing
