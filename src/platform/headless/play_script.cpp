@@ -19,6 +19,7 @@
 #include "engine/replay.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/play_keys.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
