@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine_fixture.h"
-#include "project/project_file.h"
+#include "export/save_kinds.h"
 
 using namespace tarn;
 namespace fs = std::filesystem;

@@ -25,6 +25,7 @@
 #include "project/file_ops.h"
 #include "project/history.h"
 #include "project/pages.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "project_fixture.h"
 
@@ -80,6 +81,11 @@ const Caller kCallers[] = {
     {"save tarn", [](const std::string& p) { return save(p, "tarn", 0); }},
     {"save single", [](const std::string& p) { return save(p, "single", 0); }},
     {"save png", [](const std::string& p) { return save(p, "png", 1); }},
+    {"save gif", [](const std::string& p) { return save(p, "gif", 0); }},
+    {"save clearGIF", [](const std::string& p) { return save(p, "clearGIF", 0); }},
+    {"save process", [](const std::string& p) { return save(p, "process", 0); }},
+    {"save mp4", [](const std::string& p) { return save(p, "mp4", 0); }},
+    {"save avi", [](const std::string& p) { return save(p, "avi", 0); }},
 };
 
 struct HardeningWrite : ::testing::Test {

@@ -9,7 +9,7 @@
 #include "project/project_file.h"
 #include "ui/keys.h"
 #include "ui/new_project.h"
-#include "ui/save_file.h"
+#include "export/save_kinds.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -131,13 +131,13 @@ TEST_F(ReplayPathsTest, ResumeCutsAtTheShownPointAndOneUndoBringsEverythingBack)
   EXPECT_EQ(engine.message, "Retomado / Ctrl+Z para volver");
   // Saved and reopened, the cut page is what the file holds; undo is still there.
   const std::string file = (dir / "cut.tarn").string();
-  ASSERT_FALSE(saveFile(file, "tarn", 0));
+  ASSERT_FALSE(save(file, "tarn", 0));
   appKeyDown(vk::control);
   appKeyDown('Z');
   appKeyUp('Z');
   appKeyUp(vk::control);
   whole();
-  ASSERT_FALSE(saveFile(file, "tarn", 0));
+  ASSERT_FALSE(save(file, "tarn", 0));
   ASSERT_FALSE(load(file, false));
   EXPECT_TRUE(engine.doc.Strokes == drawn.Strokes);
 }
@@ -146,11 +146,11 @@ TEST_F(ReplayPathsTest, SavingOpeningANewPageAndClosingEndTheReplayFirst) {
   const std::string file = (dir / "a.tarn").string();
   play();
   advance(300);
-  ASSERT_FALSE(saveFile(file, "tarn", 0));  // as a scripted save does
+  ASSERT_FALSE(save(file, "tarn", 0));  // as a scripted save does
   whole();
   play();
   advance(300);
-  ASSERT_FALSE(saveFile((dir / "p.gif").string(), "process", 0));
+  ASSERT_FALSE(save((dir / "p.gif").string(), "process", 0));
   whole();
   play();
   advance(300);

@@ -6,8 +6,11 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "engine/process_replay.h"
+#include "export/motion_kinds.h"
 #include "project/history.h"
+#include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -16,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/pointer.h"
+#include "ui/process_dialogs.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -93,12 +97,15 @@ void startApp() {
   resetForm();
   resetClip();
   resetDrops();
-  // The settings, library and rescue lists are read here once they exist.
+  findProgramFolder(host.cacheDir);
+  readList(programFolder.folder);
+  // The settings and rescue lists are read here once they exist.
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
   app.clock = app.launched;         // the first second of drawing time is a whole one
   windowsAction = command;
+  processSource = {&menus.process, overlayText()};
 }
 
 void showIntro() {

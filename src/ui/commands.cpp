@@ -11,11 +11,13 @@
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
+#include "ui/text_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -126,12 +128,12 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys", "film"})) {
     kit.popup = id;
-  } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "tabs",
-                        "craft", "prefs"})) {
-    // Text, paste and transform, the stationery, the sketchbook crafts, the
-    // rescue copies, the open projects and the settings take these ids over
-    // as they arrive.
+  } else if (pixelCommand(id)) {
+  } else if (textCommand(id)) {
+  } else if (oneOf(id, {"wide", "calib", "station", "recover", "rescues", "archive", "calendar", "tabs", "craft",
+                        "prefs"})) {
+    // The stationery, the sketchbook crafts, the rescue copies, the open
+    // projects and the settings take these ids over as they arrive.
   } else {
     return false;
   }

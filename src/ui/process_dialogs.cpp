@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine_state.h"
+#include "ui/font.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
 #include "ui/studio.h"
@@ -11,6 +12,11 @@ namespace tarn {
 
 namespace {
 
+Face& captionFace(std::string_view s) {
+  initFonts();
+  return faceFor(s, fonts.bold);
+}
+
 // A row of four buttons, 93 wide at 94-pixel steps, the one of value on.
 void choiceRow(int x, int y, const std::array<const char*, 4>& labels, int& value) {
   for (int i = 0; i < 4; i++)
@@ -18,6 +24,11 @@ void choiceRow(int x, int y, const std::array<const char*, 4>& labels, int& valu
 }
 
 }  // namespace
+
+OverlayText overlayText() {
+  return {[](std::string_view s) { return textWidth(captionFace(s), s); },
+          [](Image& im, int x, int y, std::string_view s, RGBA c) { drawText(im, captionFace(s), x, y, s, c); }};
+}
 
 void recordingSettings(int x, int y) {
   ProcessOptions& o = menus.process;

@@ -19,16 +19,16 @@
 #include "engine/replay.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/play_keys.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/drops.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
-#include "ui/save_file.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn::headless {
 
@@ -304,7 +304,7 @@ const std::map<std::string, Handler>& handlers() {
       {"canvas", one(canvas)},
       {"save", [](const Line& l) -> Outcome {
          if (l.words.size() != 3) return "expected KIND PATH";
-         Err e = saveFile(l.words[2], l.words[1], engine.frame);
+         Err e = save(l.words[2], l.words[1], engine.frame);
          return e ? "save failed: " + e.msg : "";
        }},
       {"expect-status", text([](const std::string& t) { return expect("status", t, engine.message); })},
