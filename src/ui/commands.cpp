@@ -18,6 +18,7 @@
 #include "ui/menus.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -111,6 +112,7 @@ void action(const std::string& id) {
 }
 
 bool run6(const std::string& id) {
+  if (studioSetCommand(id)) return true;
   if (oneOf(id, {"all", "invert", "none", "rect", "free", "magic", "mask", "nomask", "reveal", "conceal", "frommask",
                  "grid", "rule"})) {
     selectionCommand(id);
@@ -128,7 +130,7 @@ bool run6(const std::string& id) {
     kit.popup = id;
   } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
                         "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
-                        "tabs", "craft", "prefs"})) {
+                        "tabs", "craft"})) {
     // Text, paste and transform, the stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
