@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/codec.h"
+#include "engine/caption.h"
 #include "engine/engine_state.h"
 #include "engine/pen.h"
 #include "engine/raster.h"
@@ -52,7 +53,7 @@ void paint(const Stroke& s) {
   FrameSet& fr = engine.layers[size_t(s.Layer)];
   switch (kindOf(s)) {
     case StrokeKind::text:
-      // Text strokes are stamped by the text tool's renderer.
+      textStamp(s);
       return;
     case StrokeKind::frameSet: {
       const Bytes* entries[4] = {&s.Raster, &s.Variants[0], &s.Variants[1], &s.Variants[2]};

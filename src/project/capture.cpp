@@ -127,8 +127,7 @@ void addSample(double x, double y, double v) {
 }
 
 void endStroke() {
-  // Line repair (tool 23) and the flat lasso (tool 20) post-process here once
-  // the line tools exist.
+  // The line tools' own release steps follow (tools/line_tools.h).
   engine.message = "Listo";
   engine.stroke = false;
 }

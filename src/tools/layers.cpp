@@ -31,13 +31,6 @@ Slice<Stroke> without(const Slice<Stroke>& list, int64_t l) {
   return out;
 }
 
-// A new stroke list holding the same strokes, free to be edited.
-Slice<Stroke> ownCopy(const Slice<Stroke>& list) {
-  Slice<Stroke> out(list.vec());
-  out.cutCapacity();
-  return out;
-}
-
 // The current layer shown in the third row of the layers list.
 void keepInView() { layerList.scroll = std::max(int(doc().Count) - position() - 3, 0); }
 
@@ -104,6 +97,12 @@ void flip(SlotArray<bool>& flags) {
 }
 
 }  // namespace
+
+Slice<Stroke> ownCopy(const Slice<Stroke>& list) {
+  Slice<Stroke> out(list.vec());
+  out.cutCapacity();
+  return out;
+}
 
 int position() {
   const Doc& d = doc();

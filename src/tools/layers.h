@@ -32,6 +32,10 @@ void alphaMerge();
 // above it; the carbon copy is re-inked and moved by (3, 3).
 void duplicateLayer(bool carbon);
 
+// A new stroke list holding the same strokes, free to be edited (the old
+// list may be shared by a snapshot, so it is never edited).
+Slice<Stroke> ownCopy(const Slice<Stroke>& list);
+
 // Applies f to every stroke of the current layer: checkpoint, a new stroke
 // list, f on each stroke of the layer, rebuild.
 void change(const std::function<void(Stroke&)>& f);

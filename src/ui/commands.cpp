@@ -11,6 +11,7 @@
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
+#include "ui/text_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
@@ -128,10 +129,11 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
-  } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
+  } else if (textCommand(id)) {
+  } else if (oneOf(id, {"copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
                         "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
                         "tabs", "craft"})) {
-    // Text, paste and transform, the stationery, the sketchbook crafts, the
+    // Paste and transform, the stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {

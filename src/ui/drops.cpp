@@ -29,8 +29,9 @@ void dropFiles(const std::vector<std::string>& paths) {
   for (size_t i = 0; i < n; i++) {
     std::string ext = extensionOf(paths[i]);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".tarn") {
-      command("recent:" + paths[i]);
+    // A project or an OpenRaster file replaces the project and ends the drop.
+    if (ext == ".tarn" || ext == ".ora") {
+      command((ext == ".tarn" ? "recent:" : "readora:") + paths[i]);
       return;
     }
     Err e = drops.importLayer ? drops.importLayer(paths[i]) : Err("No se pudo importar");

@@ -9,6 +9,9 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "export/openraster.h"
+#include "export/psd_import.h"
+#include "export/save_kinds.h"
 #include "project/folders.h"
 #include "project/library_list.h"
 #include "project/program_folder.h"
@@ -74,6 +77,23 @@ void openFile(std::string path, bool ref) {
   }
   // Opening a project also names the current tab, and for a book opens the
   // page browser, once those exist.
+  changed();
+}
+
+// "readora" and "ipsd": a layered file becomes the project, an unnamed
+// single canvas seen straight, marked changed. path empty: ask for one.
+void importLayered(const std::string& kind, std::string path) {
+  if (!mayDiscard()) return;
+  if (path.empty()) path = choose(kind, true);
+  if (path.empty()) return;
+  if (Err e = kind == "ora" ? readORA(path) : importPSD(path)) return showError(e);
+  screen.angle = 0;
+  screen.rotation = 0;
+  screen.mirror = false;
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
+  kit.popup.clear();
   changed();
 }
 
@@ -165,14 +185,15 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "ipsd", "backpic", "sticker",
-// "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
-// import, book crafts, image import and project tabs they rest on.
+// "restore:", "tip", "ibrush", "obrush", "backpic", "sticker", "openTab" and
+// "closeTab" join here with the rescue copies, stationery, book crafts,
+// image import and project tabs they rest on.
 bool native6(const std::string& id) {
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
+  else if (id == "ipsd") importLayered("psd", "");
   else return false;
   return true;
 }
@@ -186,11 +207,13 @@ void command(const std::string& id) {
       if (mayDiscard()) newForm();
     } else if (id == "open") openFile("", false);
     else if (id == "base") openFile("", true);
+    else if (id == "readora") importLayered("ora", "");
+    else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "jacket", "texture" and "readora" join with image import,
-    // covers, bucket textures and OpenRaster.
+    // "photo", "jacket" and "texture" join with image import, covers and
+    // bucket textures.
   }
   app.modal = false;
   app.redraw = true;

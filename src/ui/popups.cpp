@@ -15,7 +15,7 @@
 #include "ui/menus.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 

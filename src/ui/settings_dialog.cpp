@@ -25,6 +25,7 @@ void settingsUI() {
   chk(x + 244, y + 115, 215, "Reglas", overlays.rule);
   chk(x, y + 141, 400, "Simetría vertical", engine.axis);
   slider(x, y + 170, 355, "Cuadrícula · px", overlays.gridSize, 8, 256);
+  slider(x, y + 195, 355, "Texto · px", engine.textSize, 6, 192);
   btn(x, y + 230, 160, "Atajos de teclado", false, [] { action("hotkeys"); });
   btn(x + 165, y + 230, 162, "Calibrar lápiz", false, [] { action("calib"); });
   btn(x + 332, y + 230, 159, "Recuperación", false, [] { action("rescues"); });
