@@ -17,6 +17,7 @@
 #include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
@@ -129,11 +130,11 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
+  } else if (pixelCommand(id)) {
   } else if (textCommand(id)) {
-  } else if (oneOf(id, {"copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
-                        "tabs", "craft"})) {
-    // Paste and transform, the stationery, the sketchbook crafts, the
+  } else if (oneOf(id, {"wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
+                        "tabs", "craft", "prefs"})) {
+    // The stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {
