@@ -213,6 +213,7 @@ TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
   EXPECT_EQ(r.code, 1);
 }
 
+<<<<<<< HEAD
 TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
   fs::create_directories(dir / "cache");
   PlayRun first = golden("settings_set.play", "--skip-intro --cache cache");
@@ -225,4 +226,22 @@ TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
   same("restarted.png", "shown.png");
   golden("settings_show.play", "--skip-intro");
   differ("restarted.png", "shown.png");
+=======
+TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
+  golden("words_lines.play");
+  same("shown_canvas.png", "reopened_canvas.png");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "book.tarn").string(), false));
+  const Doc& d = engine.doc;
+  ASSERT_EQ(d.Count, 5);
+  int captions = 0, areas = 0;
+  for (const Stroke& s : d.Strokes) {
+    captions += s.Caption == "Adiós, 世界";
+    areas += !s.Runs.empty() && s.Points.empty();
+  }
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(areas, 1);
+  EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
+>>>>>>> main
 }
