@@ -34,4 +34,8 @@ void installHost();
 // success, else the process's exit code (1 class, 2 window).
 int createWindow(HINSTANCE instance);
 
+// Opens the first argument of a command line (GetCommandLineW: the program,
+// then the file) once the window is up; no argument, nothing.
+void openCommandLine(const wchar_t* commandLine);
+
 }  // namespace tarn::win
