@@ -8,7 +8,8 @@
 ; The user's own folder (%LOCALAPPDATA%\Quill Harbor\Tarn Paint: settings,
 ; rescue copies, brushes) is the program's; neither side touches it.
 
-Unicode true
+; A 64-bit installer, like the program: it also runs where Wine has no 32-bit half.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -17,7 +18,6 @@ RequestExecutionLevel user
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include nsDialogs.nsh
-!include x64.nsh
 
 !ifndef VERSION | STAGE | OUTFILE | ICON
   !error "VERSION, STAGE, OUTFILE and ICON must be defined"
@@ -90,22 +90,13 @@ Page custom ScopePage ScopeLeave
 
 Function DefaultFolder
   ${If} $AllUsers == 1
-    ${If} ${RunningX64}
-      StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
-    ${Else}
-      StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
-    ${EndIf}
+    StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
   ${Else}
     StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${PRODUCT}"
   ${EndIf}
 FunctionEnd
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
-  SetRegView 64
   !insertmacro DetectElevation
   StrCpy $AllUsers 0
   ${GetParameters} $R0
@@ -135,7 +126,7 @@ Function ScopePage
   !insertmacro MUI_HEADER_TEXT "Choose users" "Install ${PRODUCT} for yourself or for every user of this computer."
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateRadioButton} 0 20u 100% 12u "Only for me ($USERNAME)"
+  ${NSD_CreateRadioButton} 0 20u 100% 12u "Only for me"
   Pop $ScopeMe
   ${NSD_CreateRadioButton} 0 40u 100% 12u "For everyone who uses this computer"
   Pop $ScopeAll
@@ -188,10 +179,10 @@ FunctionEnd
 
 Section "Install"
   SetOutPath "$INSTDIR"
-  File "${STAGE}\${EXE}"
-  File "${STAGE}\tarn-cli.exe"
+  File "${STAGE}/${EXE}"
+  File "${STAGE}/tarn-cli.exe"
   SetOutPath "$INSTDIR\licenses"
-  File "${STAGE}\licenses\*.txt"
+  File "${STAGE}/licenses/*.txt"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -246,7 +237,6 @@ SectionEnd
 ; The scope the program was installed with: every user when the machine's
 ; uninstall entry names this folder.
 Function un.onInit
-  SetRegView 64
   !insertmacro DetectElevation
   StrCpy $AllUsers 0
   ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
