@@ -1,8 +1,11 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
+#include "engine/warp.h"
 #include "engine/history_state.h"
+#include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -18,6 +21,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetLibrary();
   resetHistory();
   resetKit();
   kit.sw = 1180;
@@ -30,6 +34,8 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetWarp();
+  resetProgramFolder();
 }
 
 }  // namespace tarn::testing

@@ -1,6 +1,6 @@
 #pragma once
-// The .tarn project file: writer, reader, page validation, the save
-// dispatcher for every file kind, and the crash-safe file replacement.
+// The .tarn project file: writer, reader, page validation and the
+// crash-safe file replacement.
 #include <span>
 #include <string>
 
@@ -25,8 +25,6 @@ ByteVec encodeBook();
 Err load(const std::string& path, bool ref);
 // Checks one page and completes its defaults.
 Err validate(Doc& d);
-// Writes a file of the given kind; f is the frame of single-picture kinds.
-Err save(const std::string& path, const std::string& kind, int f);
 // Replaces the file at path with data through a temporary file beside it.
 Err atomicWrite(const std::string& path, std::span<const uint8_t> data);
 

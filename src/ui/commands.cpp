@@ -4,15 +4,20 @@
 
 #include <algorithm>
 
+#include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
+#include "ui/text_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -92,21 +97,8 @@ void startReplay() {
     return;
   }
   if (engine.replay) return;
-  input.replaced = std::move(engine.layers);
-  for (auto& f : engine.layers) f.fill(nullptr);
-  engine.replay = true;
-  menus.process.pos = 0;
-  engine.frame = 0;
-  changed();
-}
-
-void endReplay() {
-  if (!engine.replay) return;
-  engine.layers = std::move(input.replaced);
-  for (auto& f : input.replaced) f.fill(nullptr);
-  engine.replay = false;
-  engine.message = "Listo";
-  changed();
+  beginReplay();
+  replayState.last = nowMs();
 }
 
 void action(const std::string& id) {
@@ -114,7 +106,7 @@ void action(const std::string& id) {
   changed();
   if (run6(id)) return;
   if (firstTable(id)) return;
-  // The sketchbook's page commands take their turn here once the book module exists.
+  if (newActions(id)) return;
   if (extra(id)) return;
   if (secondTable(id)) return;
   if (windowsAction) windowsAction(id);
@@ -136,10 +128,11 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
-  } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
+  } else if (pixelCommand(id)) {
+  } else if (textCommand(id)) {
+  } else if (oneOf(id, {"wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
                         "tabs", "craft", "prefs"})) {
-    // Text, paste and transform, the stationery, the sketchbook crafts, the
+    // The stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {

@@ -12,8 +12,8 @@ inline constexpr size_t kMaxDrops = 12;
 inline constexpr const char* kImportFailed = "No se pudo importar";
 
 struct DropState {
-  // Imports an image file as a new layer: the image import sets it; while
-  // it is empty a dropped image cannot be imported.
+  // Imports an image file as a new layer (the image import by default);
+  // while it is empty a dropped image cannot be imported.
   std::function<Err(const std::string& path)> importLayer;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "ui/app.h"
 #include "ui/commands.h"
 #include "ui/host.h"
@@ -13,7 +14,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
@@ -169,7 +170,7 @@ void keyDown(int k) {
   if (!kit.popup.empty()) return popupKey(k);
   if (form.open) return keyForm(k);
   if (engine.replay) {
-    if (k == vk::escape) endReplay();
+    if (k == vk::escape) finishReplay();
     return;
   }
   if (screen.menu >= 0) {

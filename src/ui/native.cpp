@@ -5,22 +5,23 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "export/openraster.h"
+#include "export/psd_import.h"
+#include "export/save_kinds.h"
+#include "project/folders.h"
+#include "project/library_list.h"
+#include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -71,9 +72,29 @@ void openFile(std::string path, bool ref) {
   layerList.scroll = 0;
   engine.message = "Archivo abierto";
   kit.popup.clear();
-  if (!ref) screen.angle = 0;
-  // Opening a project also names the current tab, joins the library list and,
-  // for a book, opens the page browser, once those exist.
+  if (!ref) {
+    screen.angle = 0;
+    remember(shelfFolder(), path);
+  }
+  // Opening a project also names the current tab, and for a book opens the
+  // page browser, once those exist.
+  changed();
+}
+
+// "readora" and "ipsd": a layered file becomes the project, an unnamed
+// single canvas seen straight, marked changed. path empty: ask for one.
+void importLayered(const std::string& kind, std::string path) {
+  if (!mayDiscard()) return;
+  if (path.empty()) path = choose(kind, true);
+  if (path.empty()) return;
+  if (Err e = kind == "ora" ? readORA(path) : importPSD(path)) return showError(e);
+  screen.angle = 0;
+  screen.rotation = 0;
+  screen.mirror = false;
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
+  kit.popup.clear();
   changed();
 }
 
@@ -87,7 +108,10 @@ void saveAs(const std::string& id, const std::string& ext) {
   if (Err e = save(path, id, engine.frame)) return showError(e);
   engine.message = "Guardado: " + upper(ext);
   if (app.sound) beep(kChimeSound);
-  if (id == "tarn") engine.dirty = false;
+  if (id == "tarn") {
+    engine.dirty = false;
+    remember(shelfFolder(), path);
+  }
 }
 
 void chooseColour() {
@@ -131,17 +155,6 @@ std::string utf8Text(const fs::path& p) {
   return std::string(u.begin(), u.end());
 }
 
-// A folder only its owner may enter, made that way from the start.
-Err makeOwnerFolder(const fs::path& folder) {
-#ifdef _WIN32
-  std::error_code ec;
-  if (!fs::create_directory(folder, ec) && ec) return Err(ec.message());
-#else
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(std::strerror(errno));
-#endif
-  return Err();
-}
-
 // The book saved into the folder of the current year beside the chosen path.
 void archiveSave() {
   std::string chosen = choose("tarn", false);
@@ -150,15 +163,18 @@ void archiveSave() {
   fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    if (Err e = makeOwnerFolder(folder)) return showError(e);
+    if (Err e = makeOwnerFolder(utf8Text(folder))) return showError(e);
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
+  remember(shelfFolder(), utf8Text(target));
   kit.popup.clear();
   engine.message = utf8Text(folder);
 }
 
 }  // namespace
+
+std::string shelfFolder() { return programFolder.folder; }
 
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
@@ -170,14 +186,15 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "ipsd", "backpic", "sticker",
-// "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
-// import, book crafts, image import and project tabs they rest on.
+// "restore:", "tip", "ibrush", "obrush", "backpic", "sticker", "openTab" and
+// "closeTab" join here with the rescue copies, stationery, book crafts,
+// image import and project tabs they rest on.
 bool native6(const std::string& id) {
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
+  else if (id == "ipsd") importLayered("psd", "");
   else return false;
   return true;
 }
@@ -191,11 +208,14 @@ void command(const std::string& id) {
       if (mayDiscard()) newForm();
     } else if (id == "open") openFile("", false);
     else if (id == "base") openFile("", true);
+    else if (id == "readora") importLayered("ora", "");
+    else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "jacket", "texture" and "readora" join with image import,
-    // covers, bucket textures and OpenRaster.
+    else if (id == "photo") importPhoto();
+    else if (id == "texture") chooseTexture();
+    // "jacket" joins with covers.
   }
   app.modal = false;
   app.redraw = true;
