@@ -10,6 +10,7 @@
 
 #include "engine/engine_state.h"
 #include "platform/windows/bridge_windows.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "project/wide_path.h"
 #include "ui/app.h"
