@@ -5,12 +5,14 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/stationery.h"
 #include "engine/process_replay.h"
 #include "export/motion_kinds.h"
 #include "project/history.h"
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
+#include "project/rescue.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -21,6 +23,7 @@
 #include "ui/pointer.h"
 #include "ui/process_dialogs.h"
 #include "ui/screen_state.h"
+#include "ui/settings.h"
 #include "ui/studio.h"
 
 namespace tarn {
@@ -88,6 +91,8 @@ void animate(int64_t now) {
 void startApp() {
   resetApp();
   resetEngine();
+  resetStationery();
+  resetSettings();
   resetBook();
   resetHistory();
   resetKit();
@@ -99,7 +104,8 @@ void startApp() {
   resetDrops();
   findProgramFolder(host.cacheDir);
   readList(programFolder.folder);
-  // The settings and rescue lists are read here once they exist.
+  preferences(false);
+  loadOptions();
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
@@ -154,7 +160,11 @@ bool appClose() {
   app.modal = true;
   // The question about unsaved changes in other project tabs comes first once tabs exist.
   bool ok = !engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes;
-  // Before the window goes: the rescue writers are joined and the settings written, once they exist.
+  if (ok) {
+    waitRescueWriters();
+    saveOptions();
+    preferences(true);
+  }
   app.modal = false;
   return ok;
 }
