@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "book/flipbook.h"
 #include "cli/play.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   if (a.empty()) return usage();
   resetEngine();
   resetBook();
+  installFlipbook();
   std::vector<std::string> rest(a.begin() + 1, a.end());
   const std::string& cmd = a[0];
   if (cmd == "info" && a.size() == 2) return info(a[1]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -64,6 +65,11 @@ void repairLegacy(Doc& d) {
     d.Order[size_t(i)] = i;
     d.Opacity[size_t(i)] = 100;
   }
+}
+
+std::map<std::string, KindWriter>& writers() {
+  static std::map<std::string, KindWriter> w;
+  return w;
 }
 
 // The kinds whose writers are not part of the program yet.
@@ -194,11 +200,17 @@ ByteVec encodeBook() {
   return encodeBookRecord(b);
 }
 
+void setWriter(const std::string& kind, KindWriter w) { writers()[kind] = w; }
+
 Err save(const std::string& path, const std::string& kind, int f) {
-  if (laterKind(kind)) return kNotYet;
+  auto writer = writers().find(kind);
+  if (writer == writers().end() && laterKind(kind)) return kNotYet;
   ByteVec out;
   bool project = true;
-  if (kind == "png") {
+  if (writer != writers().end()) {
+    project = false;
+    if (Err e = writer->second(out, f)) return e;
+  } else if (kind == "png") {
     project = false;
     Image im(int(engine.doc.W), int(engine.doc.H));
     render(im, f);

@@ -3,6 +3,8 @@
 // turns it into one paint, so a burst of input costs at most one frame.
 #include "ui/app.h"
 
+#include "book/browse.h"
+#include "book/flipbook.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
@@ -79,6 +81,7 @@ void startApp() {
   resetApp();
   resetEngine();
   resetBook();
+  resetBrowse();
   resetHistory();
   resetKit();
   kit.sw = kStartWidth, kit.sh = kStartHeight;
@@ -93,6 +96,7 @@ void startApp() {
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
   app.clock = app.launched;         // the first second of drawing time is a whole one
   windowsAction = command;
+  installFlipbook();
 }
 
 void showIntro() {
@@ -124,7 +128,7 @@ bool appTick() {
   } else {
     animate(now);
   }
-  if (kit.popup == "fan" && app.flipPages && now - app.flipStart < kFlipMs) app.redraw = true;
+  if (kit.popup == "fan" && app.flipPages && now - browse.flipStart < kFlipMs) app.redraw = true;
   if (!app.redraw) return false;
   app.redraw = false;
   return true;

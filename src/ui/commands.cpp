@@ -43,8 +43,10 @@ bool firstTable(const std::string& id) {
     kit.popup = "fusion";
   } else if (id == "straight") {
     straightenView();
-  } else if (id == "fan" || id == "spread") {
-    // The page browser and the spread view arrive with the sketchbook browser.
+  } else if (id == "fan") {
+    openFan();
+  } else if (id == "spread") {
+    openSpread();
   } else {
     return false;
   }
@@ -137,11 +139,10 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
+  } else if (bookStudio(id)) {
   } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
-                        "tabs", "craft", "prefs"})) {
-    // Text, paste and transform, the stationery, the sketchbook crafts, the
-    // rescue copies, the open projects, the settings and the replay cursor
+                        "warp", "calib", "station", "recover", "rescues", "film", "tabs", "prefs"})) {
+    // Text, paste and transform, the stationery, the rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {
     return false;

@@ -15,10 +15,13 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "book/browse.h"
 #include "project/library_list.h"
+#include "project/pages.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
@@ -73,11 +76,16 @@ void openFile(std::string path, bool ref) {
   engine.message = "Archivo abierto";
   kit.popup.clear();
   if (!ref) {
-    screen.angle = 0;
+    screen.rotation = screen.angle = 0;
+    screen.mirror = false;
     remember(shelfFolder(), path);
+    // A book opens in its browser, on the cover when it has one.
+    if (book.notebook) {
+      openFan();
+      if (!book.jacket.empty()) browse.focusPage = -1;
+    }
   }
-  // Opening a project also names the current tab, and for a book opens the
-  // page browser, once those exist.
+  // Opening a project also names the current tab once tabs are kept.
   changed();
 }
 
@@ -185,7 +193,7 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "ipsd", "backpic", "sticker",
+// "restore:", "tip", "ibrush", "obrush", "ipsd", "sticker",
 // "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
 // import, book crafts, image import and project tabs they rest on.
 bool native6(const std::string& id) {
@@ -193,6 +201,9 @@ bool native6(const std::string& id) {
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
+  else if (id == "backpic") {
+    if (std::string path = choose("base", true); !path.empty()) openBackCover(path);
+  }
   else return false;
   return true;
 }
@@ -208,9 +219,12 @@ void command(const std::string& id) {
     else if (id == "base") openFile("", true);
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
+    else if (id == "jacket") {
+      if (std::string path = choose("base", true); !path.empty()) openCover(path);
+    }
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "jacket", "texture" and "readora" join with image import,
-    // covers, bucket textures and OpenRaster.
+    // "photo", "texture" and "readora" join with image import, bucket
+    // textures and OpenRaster.
   }
   app.modal = false;
   app.redraw = true;
