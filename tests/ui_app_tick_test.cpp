@@ -2,6 +2,7 @@
 // page's delay, the drawing-time counter, and the pause while a dialog is open.
 #include "ui_app_fixture.h"
 
+#include "engine/process_replay.h"
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
@@ -127,16 +128,21 @@ TEST_F(UiAppTest, SizeResetsThePanels) {
 
 TEST_F(UiAppLoopTest, ReplayStepsAtMostEvery50MsInsteadOfTheLoopAndEndsAtTheLastStroke) {
   engine.doc.Delay = 8;
-  engine.doc.Strokes = Slice<Stroke>(std::vector<Stroke>(3));
-  engine.replay = true;
-  menus.process.pos = 0;
+  // Three strokes of 200 samples: 600 units, 4 a step, far from the end.
+  Stroke s;
+  s.Size = 4;
+  for (int i = 0; i < 200; i++) s.Points.push_back(P{double(i), 10, 1});
+  engine.doc.Strokes = Slice<Stroke>(std::vector<Stroke>(3, s));
+  beginReplay();
+  replayState.last = now;
   int f = engine.frame;
   int paints = advance(1008);
   EXPECT_GE(paints, 15);  // every fourth tick (64 ms) at the 16 ms timer
   EXPECT_LE(paints, 20);
   EXPECT_EQ(engine.frame, f);  // the four-frame loop waits
   EXPECT_TRUE(engine.replay);
-  menus.process.pos = 3;
+  EXPECT_EQ(replayState.pos * 200 + replayState.sub, 4 * paints);
+  replayState.pos = 3;
   advance(64);
   EXPECT_FALSE(engine.replay);
   EXPECT_EQ(engine.message, "Listo");

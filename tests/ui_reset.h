@@ -4,6 +4,7 @@
 #include "engine/history_state.h"
 #include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -32,6 +33,7 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetProgramFolder();
 }
 
 }  // namespace tarn::testing

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/dab.h"
+#include "engine/process_replay.h"
 #include "project/capture.h"
 #include "project/history.h"
 #include "ui/utf8.h"
@@ -441,7 +442,7 @@ TEST_F(UiScreenLayout, ModalLayersEmptyTheHits) {
   EXPECT_EQ(kit.drag, -1);
   form.open = false;
   engine.replay = true;
-  menus.process.pos = 3;
+  replayState.pos = 3;
   for (int i = 0; i < 12; i++) engine.doc.Strokes.push_back(Stroke{});
   renderUI();
   EXPECT_FALSE(press(40, 60));

@@ -7,6 +7,7 @@
 
 #include "engine/dab.h"
 #include "engine/history_state.h"
+#include "engine/process_replay.h"
 
 namespace tarn {
 
@@ -42,6 +43,7 @@ Bytes selectionData() {
 }
 
 void start(int64_t w, int64_t h) {
+  finishReplay();
   changed();
   resetSelection();
   Doc d;
@@ -70,6 +72,7 @@ void start(int64_t w, int64_t h) {
 int maxLayers() { return maxLayers(engine.doc.W, engine.doc.H); }
 
 void resetEngine() {
+  resetReplay();
   engine = EngineState{};
   engine.colors = kFactoryPalette;
   engine.factory = kFactoryPalette;

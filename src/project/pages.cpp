@@ -6,6 +6,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/raster.h"
+#include "engine/process_replay.h"
 #include "engine/replay.h"
 #include "project/history.h"
 
@@ -50,6 +51,7 @@ void syncPage() {
 }
 
 void activate(int64_t i) {
+  finishReplay();
   changed();
   resetSelection();
   book.page = i;

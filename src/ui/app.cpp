@@ -7,8 +7,11 @@
 #include "book/flipbook.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "project/history.h"
+#include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -55,13 +58,18 @@ void everySecond(int64_t now) {
   if (mascotShown && idle > kSleepMs && idle < kSleepMs + 2000) app.redraw = true;
 }
 
-// The on-screen process replay: one step at most every 50 ms, and at the
-// end of the stroke list the live layer images come back.
+// The on-screen process replay: one step once more than 50 ms have passed,
+// speed x max(1, units / 130) units a step, so that a replay at speed 1 takes
+// about 130 steps whatever the page's length; past the last stroke the live
+// layer images come back.
 void replayStep(int64_t now) {
-  if (now - app.last < kReplayStepMs) return;
-  app.last = now;
-  if (menus.process.pos >= int64_t(engine.doc.Strokes.size())) endReplay();
-  // Before the end the replay advances by speed x max(units / 130, 1) units here once the replay pen exists.
+  ReplayState& r = replayState;
+  if (now - r.last <= kReplayStepMs) return;
+  r.last = now;
+  if (r.pos < int64_t(engine.doc.Strokes.size()))
+    advance(int64_t(menus.process.speed) * std::max<int64_t>(1, r.units / 130));
+  else
+    finishReplay();
   app.redraw = true;
 }
 
@@ -90,7 +98,9 @@ void startApp() {
   resetForm();
   resetClip();
   resetDrops();
-  // The settings, library and rescue lists are read here once they exist.
+  findProgramFolder(host.cacheDir);
+  readList(programFolder.folder);
+  // The settings and rescue lists are read here once they exist.
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
@@ -141,6 +151,7 @@ void appPaint() {
 
 bool appClose() {
   if (app.modal) return false;
+  finishReplay();
   app.modal = true;
   // The question about unsaved changes in other project tabs comes first once tabs exist.
   bool ok = !engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes;

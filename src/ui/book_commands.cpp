@@ -14,6 +14,7 @@
 #include "ui/app.h"
 #include "ui/host.h"
 #include "ui/menus.h"
+#include "project/program_folder.h"
 #include "ui/native.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
@@ -117,7 +118,7 @@ bool newActions(const std::string& id) {
   } else if (id == "leftPage" || id == "rightPage") {
     movePage(id == "leftPage" ? -1 : 1);
   } else if (id == "clearList") {
-    clearList(shelfFolder());
+    clearList(programFolder.folder);
   } else if (id == "clearCover") {
     book.jacket = Bytes();
     engine.dirty = true;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "tools/fill.h"
@@ -95,21 +97,8 @@ void startReplay() {
     return;
   }
   if (engine.replay) return;
-  input.replaced = std::move(engine.layers);
-  for (auto& f : engine.layers) f.fill(nullptr);
-  engine.replay = true;
-  menus.process.pos = 0;
-  engine.frame = 0;
-  changed();
-}
-
-void endReplay() {
-  if (!engine.replay) return;
-  engine.layers = std::move(input.replaced);
-  for (auto& f : input.replaced) f.fill(nullptr);
-  engine.replay = false;
-  engine.message = "Listo";
-  changed();
+  beginReplay();
+  replayState.last = nowMs();
 }
 
 void action(const std::string& id) {

@@ -1,6 +1,6 @@
 #pragma once
 // The command chain beyond the shared contract (studio.h declares action
-// and run6): the zoom steps, the process replay's start and end, and the
+// and run6): the zoom steps, the start of the process replay, and the
 // studio dialogs this module draws.
 #include <string>
 
@@ -10,10 +10,9 @@ namespace tarn {
 void straightenView();
 // "plus" (f = 1.25) and "minus" (f = 0.8): the zoom steps about the view centre.
 void zoomBy(double f);
-// "play": starts the process replay with the live layer images put aside.
+// "play": starts the process replay with the live layer images put aside
+// ("Dibuja primero" on a page without strokes).
 void startReplay();
-// Ends the process replay: the live layer images back, "Listo".
-void endReplay();
 
 // Draws the studio dialog named by kit.popup when it is one of this
 // module's ("hotkeys", "manual", "fx2nd"); false for any other popup.

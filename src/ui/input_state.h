@@ -1,7 +1,6 @@
 #pragma once
 // The input module's state, owned by the UI thread: what the pointer holds
-// between a press and its release, the keys held, the hotkey map and the
-// layer images put aside while the process replay runs.
+// between a press and its release, the keys held and the hotkey map.
 #include <map>
 #include <string>
 
@@ -17,7 +16,6 @@ struct InputState {
   bool calibrating = false;  // the pen calibration pad is pressed
   bool ctrl = false;         // Ctrl held, from the key messages (when the host has no key state)
   std::map<std::string, int> keys = defaultKeyMap();  // hotkey command -> letter 65..90, 0 unbound
-  std::array<FrameSet, kSlots> replaced{};            // the live layer images during a replay
 
   static std::map<std::string, int> defaultKeyMap();
 };

@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "book/browse.h"
 #include "engine/clock.h"
+#include "engine/process_replay.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/commands.h"
@@ -173,7 +174,7 @@ void keyDown(int k) {
   if (!kit.popup.empty()) return popupKey(k);
   if (form.open) return keyForm(k);
   if (engine.replay) {
-    if (k == vk::escape) endReplay();
+    if (k == vk::escape) finishReplay();
     return;
   }
   if (screen.menu >= 0) {

@@ -21,7 +21,6 @@ struct ProcessOptions {
   bool reverse = false;                 // process GIF played backwards
   bool mark = false;                    // watermark on
   std::string signature = "Tarn Paint";
-  int64_t pos = 0;                      // stroke being replayed
 };
 
 struct MenuState {

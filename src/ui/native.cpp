@@ -5,19 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "book/browse.h"
+#include "project/folders.h"
 #include "project/library_list.h"
 #include "project/pages.h"
+#include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
@@ -78,7 +74,7 @@ void openFile(std::string path, bool ref) {
   if (!ref) {
     screen.rotation = screen.angle = 0;
     screen.mirror = false;
-    remember(shelfFolder(), path);
+    remember(programFolder.folder, path);
     // A book opens in its browser, on the cover when it has one.
     if (book.notebook) {
       openFan();
@@ -101,7 +97,7 @@ void saveAs(const std::string& id, const std::string& ext) {
   if (app.sound) beep(kChimeSound);
   if (id == "tarn") {
     engine.dirty = false;
-    remember(shelfFolder(), path);
+    remember(programFolder.folder, path);
   }
 }
 
@@ -146,17 +142,6 @@ std::string utf8Text(const fs::path& p) {
   return std::string(u.begin(), u.end());
 }
 
-// A folder only its owner may enter, made that way from the start.
-Err makeOwnerFolder(const fs::path& folder) {
-#ifdef _WIN32
-  std::error_code ec;
-  if (!fs::create_directory(folder, ec) && ec) return Err(ec.message());
-#else
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(std::strerror(errno));
-#endif
-  return Err();
-}
-
 // The book saved into the folder of the current year beside the chosen path.
 void archiveSave() {
   std::string chosen = choose("tarn", false);
@@ -165,23 +150,16 @@ void archiveSave() {
   fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    if (Err e = makeOwnerFolder(folder)) return showError(e);
+    if (Err e = makeOwnerFolder(utf8Text(folder))) return showError(e);
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
-  remember(shelfFolder(), utf8Text(target));
+  remember(programFolder.folder, utf8Text(target));
   kit.popup.clear();
   engine.message = utf8Text(folder);
 }
 
 }  // namespace
-
-std::string shelfFolder() {
-  if (host.cacheDir.empty()) return "";
-  fs::path folder = utf8Path(host.cacheDir) / "Quill Harbor";
-  if (makeOwnerFolder(folder) || makeOwnerFolder(folder / "Tarn Paint")) return "";
-  return utf8Text(folder / "Tarn Paint");
-}
 
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};

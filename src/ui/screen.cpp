@@ -10,6 +10,7 @@
 #include "engine/compose.h"
 #include "engine/dab.h"
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "engine/history_state.h"
 #include "engine/raster.h"
 #include "engine/sample.h"
@@ -199,11 +200,14 @@ void openMenu() {
   }
 }
 
-// Editing goes on from the replayed point: the strokes after it are dropped.
+// Editing goes on from the replayed point: the strokes after it are dropped
+// (one undo brings them back). Before the first unit nothing is cut: the
+// replay only ends, so the button can never empty the page by itself.
 void resumeReplay() {
-  const int64_t pos = menus.process.pos;
-  endReplay();
-  resume(size_t(std::max<int64_t>(pos, 0)), 0);
+  const int64_t pos = replayState.pos, sub = replayState.sub;
+  finishReplay();
+  if (pos == 0 && sub == 0) return;
+  resume(size_t(pos), size_t(sub));
 }
 
 void replayBar() {
@@ -212,13 +216,13 @@ void replayBar() {
   const int64_t n = int64_t(engine.doc.Strokes.size());
   rect(0, 0, sw, 51, face);
   char t[96];
-  std::snprintf(t, sizeof t, "Proceso de dibujo    -    %lld / %lld trazos", (long long)menus.process.pos, (long long)n);
+  const int64_t pos = replayState.pos;
+  std::snprintf(t, sizeof t, "Proceso de dibujo    -    %lld / %lld trazos", (long long)pos, (long long)n);
   grad(0, 0, sw, t);
-  btn(5, 23, 135, "Detener    Esc", false, [] { endReplay(); });
+  btn(5, 23, 135, "Detener    Esc", false, [] { finishReplay(); });
   btn(144, 23, 145, "Retomar desde aquí", false, [] { resumeReplay(); });
   bevel(298, 25, sw - 310, 18, white, true);
-  const int64_t total = n < 2 ? 1 : n;
-  rect(301, 28, int(int64_t(sw - 316) * std::clamp<int64_t>(menus.process.pos, 0, total) / total), 12, navy);
+  rect(301, 28, int(int64_t(sw - 316) * std::clamp<int64_t>(pos, 0, n) / std::max<int64_t>(1, n)), 12, navy);
 }
 
 }  // namespace
