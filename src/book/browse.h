@@ -13,7 +13,6 @@ struct BrowseState {
   int64_t selected = 0;    // first shelf entry shown
   int64_t indexStart = 0;  // first page of the page grid
   int64_t calStart = 0;    // first calendar row
-  bool calStarred = false; // the calendar lists starred pages only
 };
 
 extern BrowseState browse;

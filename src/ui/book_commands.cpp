@@ -136,7 +136,6 @@ bool bookStudio(const std::string& id) {
     if (windowsAction) windowsAction("archiveSave");
   } else if (id == "calendar") {
     syncPage();
-    browse.calStarred = false;
     kit.popup = "calendar";
   } else if (id == "craft") {
     kit.popup = "craft";

@@ -32,6 +32,9 @@ void openBackCover(const std::string& path);
 // ("fan", "shelf", "spread", "rotate", "craft", "covers", "calendar",
 // "starred"); false for any other.
 bool bookPopup();
+// The craft, covers and calendar dialogs ("craft", "covers", "calendar",
+// "starred"); false for any other popup.
+bool bookDialog();
 // The page grid inside the generic "index" frame whose content starts at (x, y).
 void pageGrid(int x, int y);
 

@@ -16,6 +16,7 @@
 #include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
+#include "tools/photo_layer.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/clipboard.h"
@@ -101,6 +102,13 @@ void saveAs(const std::string& id, const std::string& ext) {
   }
 }
 
+// An image file as a new layer, then placed by hand.
+void placeSticker(const std::string& path) {
+  if (Err e = photoLayer(path)) return showError(e);
+  kit.popup.clear();
+  action("place");
+}
+
 void chooseColour() {
   if (!host.chooseColor) return;
   auto c = host.chooseColor(engine.colors[size_t(engine.ink)]);
@@ -171,7 +179,7 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "ipsd", "sticker",
+// "restore:", "tip", "ibrush", "obrush", "ipsd",
 // "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
 // import, book crafts, image import and project tabs they rest on.
 bool native6(const std::string& id) {
@@ -179,7 +187,9 @@ bool native6(const std::string& id) {
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
-  else if (id == "backpic") {
+  else if (id == "sticker") {
+    if (std::string path = choose("base", true); !path.empty()) placeSticker(path);
+  } else if (id == "backpic") {
     if (std::string path = choose("base", true); !path.empty()) openBackCover(path);
   }
   else return false;
