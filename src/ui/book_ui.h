@@ -35,6 +35,8 @@ bool bookPopup();
 // The craft, covers and calendar dialogs ("craft", "covers", "calendar",
 // "starred"); false for any other popup.
 bool bookDialog();
+// Columns of the shelf in a window sw pixels wide.
+int shelfColumns(int sw);
 // The page grid inside the generic "index" frame whose content starts at (x, y).
 void pageGrid(int x, int y);
 

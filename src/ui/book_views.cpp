@@ -143,11 +143,6 @@ void fanUI() {
 
 // ---- Shelf
 
-int shelfColumns(int sw) {
-  const int c = std::min(sw / 205, 6);
-  return c < 4 ? 3 : c;
-}
-
 void newSketchbook() {
   kit.popup.clear();
   action("new");
@@ -228,6 +223,11 @@ void rotationUI() {
 }
 
 }  // namespace
+
+int shelfColumns(int sw) {
+  const int c = std::min(sw / 205, 6);
+  return c < 4 ? 3 : c;
+}
 
 void pageGrid(int x, int y) {
   const int64_t n = pageCount();
