@@ -8,6 +8,7 @@
 #include "book/page_turn.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "export/save_kinds.h"
 #include "project/capture.h"
 #include "project/pages.h"
 #include "project/project_file.h"

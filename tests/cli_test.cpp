@@ -10,6 +10,7 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine_fixture.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 
 using namespace tarn;

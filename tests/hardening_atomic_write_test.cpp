@@ -25,6 +25,7 @@
 #include "project/file_ops.h"
 #include "project/history.h"
 #include "project/pages.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "project_fixture.h"
 

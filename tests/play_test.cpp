@@ -219,6 +219,24 @@ TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
   EXPECT_EQ(r.code, 1);
 }
 
+TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
+  golden("words_lines.play");
+  same("shown_canvas.png", "reopened_canvas.png");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "book.tarn").string(), false));
+  const Doc& d = engine.doc;
+  ASSERT_EQ(d.Count, 5);
+  int captions = 0, areas = 0;
+  for (const Stroke& s : d.Strokes) {
+    captions += s.Caption == "Adiós, 世界";
+    areas += !s.Runs.empty() && s.Points.empty();
+  }
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(areas, 1);
+  EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
+}
+
 TEST_F(PlayTest, ABookMadePageByPageReopensWithEveryPageAndFlipsAsAGif) {
   PlayRun r = golden("book.play");
   EXPECT_EQ(r.err, "");

@@ -10,6 +10,7 @@
 #include "project/file_ops.h"
 #include "project/history.h"
 #include "project/pages.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "project_fixture.h"
 
@@ -306,8 +307,7 @@ TEST_F(ProjectSave, PngIsTheRenderedPage) {
 }
 
 TEST_F(ProjectSave, LaterKindsWriteNothing) {
-  for (const char* kind : {"gif", "clearGIF", "mp4", "avi", "flip", "process", "pdf", "alpha", "jpg", "bmp", "tif",
-                           "zip", "ora", "psd"}) {
+  for (const char* kind : {"gif", "clearGIF", "mp4", "avi", "flip", "process"}) {
     std::string path = dir.file(std::string("out.") + kind);
     EXPECT_EQ(save(path, kind, 0).msg, "Formato aún no disponible") << kind;
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "codec/codec.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/native.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"

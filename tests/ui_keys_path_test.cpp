@@ -2,7 +2,7 @@
 // without the host's key state, the main-screen keys and the text prompt.
 #include "ui/keys.h"
 #include "ui/pointer.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 #include "ui_input_fixture.h"
 
 using namespace tarn;

@@ -10,7 +10,7 @@
 #include "engine/history_state.h"
 #include "ui/kit.h"
 #include "ui/locale.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 using namespace tarn;
 

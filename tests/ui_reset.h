@@ -1,6 +1,7 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
+#include "engine/warp.h"
 #include "engine/history_state.h"
 #include "project/library_list.h"
 #include "project/pages.h"
@@ -33,6 +34,7 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetWarp();
   resetProgramFolder();
 }
 

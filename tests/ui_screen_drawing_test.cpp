@@ -9,7 +9,7 @@
 
 #include "ui/font.h"
 #include "ui/kit.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 using namespace tarn;
 

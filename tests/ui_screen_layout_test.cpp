@@ -7,7 +7,7 @@
 #include "engine/process_replay.h"
 #include "project/capture.h"
 #include "project/history.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 #include "ui_screen_fixture.h"
 
 using namespace tarn;

@@ -8,7 +8,6 @@
 #include "engine/raster.h"
 #include "project/page_walk.h"
 #include "project/pages.h"
-#include "project/project_file.h"
 
 namespace tarn {
 
@@ -16,12 +15,12 @@ Err flip(ByteVec& out) {
   syncPage();
   if (book.pages.size() < 2) return "Crea otra hoja para animar";
   if (book.pages.size() > kFlipMaxPages) return "Máximo 120 hojas en un GIF";
-  PageWalk walk = beginWalk();
   const Doc& first = engine.doc;
   const double z = std::min(1.0, double(kFlipMaxSide) / double(std::max(first.W, first.H)));
   const int fw = std::max(1, int(double(first.W) * z)), fh = std::max(1, int(double(first.H) * z));
 
   codec::GifWriter gif;
+  PageWalk walk;
   Err err = gif.begin(fw, fh, plan9Palette());
   Image frame(fw, fh);
   for (size_t i = 0; !err && i < book.pages.size(); i++) {
@@ -32,16 +31,11 @@ Err flip(ByteVec& out) {
     std::vector<uint8_t> indices = ditherPlan9(frame);
     err = gif.frame({indices, int(engine.doc.Delay), 0, -1});
   }
-  endWalk(std::move(walk));
   if (err) return err;
   auto file = gif.finish();
   if (!file) return file.error();
   out.insert(out.end(), file->begin(), file->end());
   return {};
-}
-
-void installFlipbook() {
-  setWriter("flip", [](ByteVec& out, int) { return flip(out); });
 }
 
 }  // namespace tarn

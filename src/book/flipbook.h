@@ -13,7 +13,5 @@ inline constexpr int kFlipMaxSide = 720;
 // (at most 720 pixels on its longer side), dithered onto the Plan 9
 // palette, shown for the page's own delay. The project is left as it was.
 Err flip(ByteVec& out);
-// Makes "flip" a kind of the save dispatcher.
-void installFlipbook();
 
 }  // namespace tarn

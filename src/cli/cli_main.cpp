@@ -1,15 +1,18 @@
 // tarn-cli: a command-line front end over the program's own code.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "book/flipbook.h"
 #include "cli/play.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/replay.h"
+#include "export/openraster.h"
+#include "export/psd_import.h"
+#include "export/save_kinds.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "project/project_file.h"
@@ -26,6 +29,7 @@ int usage() {
       "  tarn-cli render FILE OUT.png [--frame F] [--page P] [--transparent]\n"
       "  tarn-cli decode IMAGE OUT.png\n"
       "  tarn-cli export FILE KIND OUT [--frame F]\n"
+      "  tarn-cli import FILE.ora|FILE.psd OUT.tarn\n"
       "  tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n",
       stderr);
   return 2;
@@ -98,6 +102,17 @@ int exportFile(const std::string& file, const std::string& kind, const std::stri
   return 0;
 }
 
+// Opens an OpenRaster or PSD file as the import commands do and saves the
+// project it becomes.
+int importFile(const std::string& file, const std::string& out) {
+  std::string ext = file.size() >= 4 ? file.substr(file.size() - 4) : "";
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != ".ora" && ext != ".psd") return usage();
+  if (Err e = ext == ".ora" ? readORA(file) : importPSD(file)) return failWith(e);
+  if (Err e = save(out, "tarn", 0)) return failWith(e);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,13 +120,13 @@ int main(int argc, char** argv) {
   if (a.empty()) return usage();
   resetEngine();
   resetBook();
-  installFlipbook();
   std::vector<std::string> rest(a.begin() + 1, a.end());
   const std::string& cmd = a[0];
   if (cmd == "info" && a.size() == 2) return info(a[1]);
   if (cmd == "render" && a.size() >= 3) return renderFile(a[1], a[2], rest);
   if (cmd == "decode" && a.size() == 3) return decodeFile(a[1], a[2]);
   if (cmd == "export" && a.size() >= 4) return exportFile(a[1], a[2], a[3], rest);
+  if (cmd == "import" && a.size() == 3) return importFile(a[1], a[2]);
   if (cmd == "play") return playCommand(rest);
   return usage();
 }

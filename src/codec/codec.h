@@ -43,6 +43,11 @@ ByteVec encodePngRgb(const Image& im);
 // An 8-bit grey+alpha-free mask as PNG: alpha = mask (white colour).
 ByteVec encodeMaskPng(const Mask& m);
 
+// BMP (24-bit when opaque, else 32-bit with straight alpha) and uncompressed
+// TIFF (RGB when opaque, else RGBA with straight alpha).
+ByteVec encodeBmp(const Image& im);
+ByteVec encodeTiff(const Image& im);
+
 // Baseline JPEG of the image composited over white, quality 1..100.
 ByteVec encodeJpeg(const Image& im, int quality);
 

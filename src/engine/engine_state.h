@@ -26,6 +26,7 @@ struct EngineState {
   std::array<RGBA, 20> colors{};
   std::array<RGBA, 20> factory{};
   int ink = 0;
+  int second = 18;                          // the secondary ink (start: white)
   int tool = 0;
   int size = 4;
   int wig = 0;
@@ -37,6 +38,7 @@ struct EngineState {
   bool customPen = false;
   Nib nib;
   double tiltNow = 0;
+  int textSize = 32;                        // pixel size of new and edited captions, 6..192
   std::array<int, 25> widths{};             // remembered size per tool
 
   // Pressure and stabiliser preferences.

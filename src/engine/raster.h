@@ -14,6 +14,9 @@ void copyOnto(Image& dst, const Image& src, int dx, int dy);
 void over(Image& dst, const Image& src);
 // src over dst through a uniform coverage 0..255.
 void overCoverage(Image& dst, const Image& src, int coverage);
+// Premultiplied colour c over the n pixels at d, pixel i at coverage cov[i]
+// (the glyph blend of the interface text and of captions).
+void overCoverageRow(uint8_t* d, const uint8_t* cov, int n, RGBA c);
 // src over dst within rectangle r only (same-size images).
 void overRect(Image& dst, const Image& src, IRect r);
 // Approximate bilinear scaling of src into rectangle r of dst, replacing.

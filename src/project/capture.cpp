@@ -19,23 +19,8 @@ void attachSelection(Stroke& s) {
   auto& sel = engine.selection;
   if (!sel.sel) return;
   const Doc& d = engine.doc;
-  IRect b = bounds(d.Place[size_t(engine.layer)], d.W, d.H);
-  if (b == IRect{0, 0, int(d.W), int(d.H)}) {
-    s.stencil = sel.sel;
-    s.Restrict = selectionData();
-    return;
-  }
-  auto m = std::make_shared<Mask>(int(d.W), int(d.H));
-  const Mask& src = *sel.sel;
-  for (int y = 0; y < m->h; y++) {
-    int sy = b.y0 + int(int64_t(b.dy()) * y / d.H);
-    for (int x = 0; x < m->w; x++) {
-      int sx = b.x0 + int(int64_t(b.dx()) * x / d.W);
-      if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h) m->at(x, y) = src.get(sx, sy);
-    }
-  }
-  s.Restrict = Bytes(codec::encodeMaskPng(*m));
-  s.stencil = std::move(m);
+  s.stencil = layerSelection(d.Place[size_t(engine.layer)], sel.sel, d.W, d.H);
+  s.Restrict = s.stencil == sel.sel ? selectionData() : Bytes(codec::encodeMaskPng(*s.stencil));
 }
 
 void attach(Stroke& s) {
@@ -127,8 +112,7 @@ void addSample(double x, double y, double v) {
 }
 
 void endStroke() {
-  // Line repair (tool 23) and the flat lasso (tool 20) post-process here once
-  // the line tools exist.
+  // The line tools' own release steps follow (tools/line_tools.h).
   engine.message = "Listo";
   engine.stroke = false;
 }

@@ -7,30 +7,28 @@
 
 namespace tarn {
 
-PageWalk beginWalk() {
-  syncPage();
-  PageWalk w;
-  w.page = book.page;
-  w.layers = engine.layers;
-  w.layer = engine.layer;
-  w.base = engine.base;
-  w.history = hist.history;
-  w.future = hist.future;
-  w.frame = engine.frame;
-  return w;
-}
+PageWalk::PageWalk()
+    : page(book.page),
+      layers(engine.layers),
+      layer(engine.layer),
+      base(engine.base),
+      history(hist.history),
+      future(hist.future),
+      frame(engine.frame) {}
 
-void endWalk(PageWalk&& w) {
+PageWalk::~PageWalk() {
+  // The stored page made current without replaying it: its layer images
+  // are the ones kept here.
   resetSelection();
-  book.page = w.page;
-  engine.doc = book.pages[size_t(w.page)];
+  book.page = page;
+  engine.doc = book.pages[size_t(page)];
   engine.doc.Strokes.cutCapacity();
-  engine.layers = std::move(w.layers);
-  engine.layer = w.layer;
-  engine.base = std::move(w.base);
-  hist.history = std::move(w.history);
-  hist.future = std::move(w.future);
-  engine.frame = w.frame;
+  engine.layers = std::move(layers);
+  engine.layer = layer;
+  engine.base = std::move(base);
+  hist.history = std::move(history);
+  hist.future = std::move(future);
+  engine.frame = frame;
   const Slice<RGBA>& pal = engine.doc.Palette;
   std::copy_n(pal.begin(), std::min(pal.size(), engine.colors.size()), engine.colors.begin());
   changed();

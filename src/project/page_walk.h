@@ -1,8 +1,9 @@
 #pragma once
 // Exports that visit every page of a book (activate on each) put the
-// project back as it was afterwards: the page, its layer images, the
-// current layer, the base image, the undo and redo lists and the animation
-// frame. The selection is not kept: it ends up cleared.
+// project back as it was when they end, on every way out: the page, its
+// layer images, the current layer, the base image, the undo and redo lists,
+// the animation frame and the swatches of the page. The selection is not
+// kept: it ends up cleared.
 #include <array>
 #include <vector>
 
@@ -11,6 +12,12 @@
 namespace tarn {
 
 struct PageWalk {
+  // Records the current state; the caller has stored the page (syncPage).
+  PageWalk();
+  ~PageWalk();
+  PageWalk(const PageWalk&) = delete;
+  PageWalk& operator=(const PageWalk&) = delete;
+
   int64_t page = 0;
   std::array<FrameSet, kSlots> layers{};
   int64_t layer = 0;
@@ -18,10 +25,5 @@ struct PageWalk {
   std::vector<State> history, future;
   int frame = 0;
 };
-
-// Stores the current page (syncPage) and keeps what the walk will change.
-PageWalk beginWalk();
-// Puts it all back; the swatches take the page's own palette.
-void endWalk(PageWalk&& w);
 
 }  // namespace tarn

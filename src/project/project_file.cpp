@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr const char* kUnreadable = "Archivo ilegible";
 constexpr const char* kInvalid = "Proyecto inválido";
-constexpr const char* kNotYet = "Formato aún no disponible";
 
 bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
@@ -65,18 +63,6 @@ void repairLegacy(Doc& d) {
     d.Order[size_t(i)] = i;
     d.Opacity[size_t(i)] = 100;
   }
-}
-
-std::map<std::string, KindWriter>& writers() {
-  static std::map<std::string, KindWriter> w;
-  return w;
-}
-
-// The kinds whose writers are not part of the program yet.
-bool laterKind(const std::string& kind) {
-  static constexpr const char* kLater[] = {"gif", "clearGIF", "mp4", "avi", "flip", "process", "pdf",
-                                           "alpha", "jpg", "bmp", "tif", "zip", "ora", "psd"};
-  return std::any_of(std::begin(kLater), std::end(kLater), [&](const char* k) { return kind == k; });
 }
 
 }  // namespace
@@ -198,32 +184,6 @@ ByteVec encodeBook() {
   b.Notebook = true;
   b.Name = book.bookName;
   return encodeBookRecord(b);
-}
-
-void setWriter(const std::string& kind, KindWriter w) { writers()[kind] = w; }
-
-Err save(const std::string& path, const std::string& kind, int f) {
-  auto writer = writers().find(kind);
-  if (writer == writers().end() && laterKind(kind)) return kNotYet;
-  ByteVec out;
-  bool project = true;
-  if (writer != writers().end()) {
-    project = false;
-    if (Err e = writer->second(out, f)) return e;
-  } else if (kind == "png") {
-    project = false;
-    Image im(int(engine.doc.W), int(engine.doc.H));
-    render(im, f);
-    out = codec::encodePng(im, codec::PngLevel::standard);
-  } else if (kind == "single") {
-    syncPage();
-    out = encodeDoc(engine.doc);
-  } else {
-    out = encodeBook();
-  }
-  // Below the reader's limit, so every project written can be read back.
-  if (project && out.size() > kMaxProjectWrite) return "Proyecto mayor de 95 MB";
-  return atomicWrite(path, out);
 }
 
 }  // namespace tarn

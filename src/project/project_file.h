@@ -1,6 +1,6 @@
 #pragma once
-// The .tarn project file: writer, reader, page validation, the save
-// dispatcher for every file kind, and the crash-safe file replacement.
+// The .tarn project file: writer, reader, page validation and the
+// crash-safe file replacement.
 #include <span>
 #include <string>
 
@@ -25,14 +25,6 @@ ByteVec encodeBook();
 Err load(const std::string& path, bool ref);
 // Checks one page and completes its defaults.
 Err validate(Doc& d);
-// Writes a file of the given kind; f is the frame of single-picture kinds.
-Err save(const std::string& path, const std::string& kind, int f);
-// The writers of kinds made above the project layer (the flipbook, the
-// document exports): each fills an empty buffer for the save dispatcher.
-// Installed at start-up by the modules that own them.
-using KindWriter = Err (*)(ByteVec& out, int frame);
-void setWriter(const std::string& kind, KindWriter w);
-
 // Replaces the file at path with data through a temporary file beside it.
 Err atomicWrite(const std::string& path, std::span<const uint8_t> data);
 

@@ -4,7 +4,6 @@
 #include "ui/app.h"
 
 #include "book/browse.h"
-#include "book/flipbook.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "engine/process_replay.h"
@@ -106,7 +105,6 @@ void startApp() {
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
   app.clock = app.launched;         // the first second of drawing time is a whole one
   windowsAction = command;
-  installFlipbook();
 }
 
 void showIntro() {

@@ -105,11 +105,6 @@ bool pageCommand(const std::string& id) {
 bool newActions(const std::string& id) {
   if (id == "merge") {
     alphaMerge();
-  } else if (id == "place") {
-    checkpoint();
-    Placement& pl = engine.doc.Place[size_t(engine.layer)];
-    if (pl.Scale == 0) pl.Scale = 100;
-    kit.popup = "place";
   } else if (id == "shelf") {
     browse.selected = 0;
     kit.popup = "shelf";

@@ -8,13 +8,11 @@
 #include "book/crafts.h"
 #include "engine/engine_state.h"
 #include "project/pages.h"
-#include "tools/photo_layer.h"
 #include "ui/book_cards.h"
 #include "ui/book_ui.h"
-#include "ui/clipboard.h"
-#include "ui/host.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen.h"
 #include "ui/studio.h"
 
@@ -31,9 +29,7 @@ void craftPicture(Image (*draw)(int, int, RGBA)) {
   if (d.Count >= maxLayers()) return;
   const Image im = draw(int(d.W), int(d.H), engine.colors[size_t(engine.ink)]);
   kit.popup.clear();
-  if (clip.pasteLayer) return clip.pasteLayer(im, "Collage");
-  if (Err e = pictureLayer(im, "Collage")) return (void)ask(e.msg, kAskError);
-  action("place");
+  pasteAsLayer(im, "Collage");
 }
 
 void sectionPrompt() {

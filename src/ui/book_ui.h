@@ -6,8 +6,9 @@
 
 namespace tarn {
 
-// "merge", "place", "shelf", "rotate", "leftPage", "rightPage", "clearList"
-// and "clearCover"; false for any other id.
+// "merge", "shelf", "rotate", "leftPage", "rightPage", "clearList" and
+// "clearCover" ("place" reaches the pixel commands first); false for any
+// other id.
 bool newActions(const std::string& id);
 // The page commands of the menus: "prev", "forward", "nextpage",
 // "duplicatepage", "index", "star", "bookname", "pagetitle" and "note".

@@ -11,11 +11,13 @@
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
+#include "ui/text_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -128,10 +130,11 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
+  } else if (pixelCommand(id)) {
+  } else if (textCommand(id)) {
   } else if (bookStudio(id)) {
-  } else if (oneOf(id, {"type", "editText", "copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "calib", "station", "recover", "rescues", "film", "tabs", "prefs"})) {
-    // Text, paste and transform, the stationery, the rescue copies, the open projects, the settings and the replay cursor
+  } else if (oneOf(id, {"calib", "station", "recover", "rescues", "film", "tabs", "prefs"})) {
+    // The stationery, the rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {
     return false;

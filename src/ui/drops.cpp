@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "tools/image_import.h"
 #include "ui/app.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
@@ -11,9 +12,9 @@
 
 namespace tarn {
 
-DropState drops;
+DropState drops{photoLayer};
 
-void resetDrops() { drops = DropState{}; }
+void resetDrops() { drops = DropState{photoLayer}; }
 
 std::string extensionOf(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -29,8 +30,9 @@ void dropFiles(const std::vector<std::string>& paths) {
   for (size_t i = 0; i < n; i++) {
     std::string ext = extensionOf(paths[i]);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".tarn") {
-      command("recent:" + paths[i]);
+    // A project or an OpenRaster file replaces the project and ends the drop.
+    if (ext == ".tarn" || ext == ".ora") {
+      command((ext == ".tarn" ? "recent:" : "readora:") + paths[i]);
       return;
     }
     Err e = drops.importLayer ? drops.importLayer(paths[i]) : Err("No se pudo importar");

@@ -8,17 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-#include "ui/utf8.h"
-
-extern "C" {
-extern const uint8_t tarn_font_sans[], tarn_font_sans_end[];
-extern const uint8_t tarn_font_sans_bold[], tarn_font_sans_bold_end[];
-extern const uint8_t tarn_font_jp[], tarn_font_jp_end[];
-}
+#include "engine/raster.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
@@ -66,55 +58,7 @@ void ready(Face& f) {
   else initFonts();
 }
 
-// Premultiplied colour c over d at coverage a.
-inline void blend(uint8_t* d, RGBA c, unsigned a) {
-  unsigned sa = (c.A * a + 127) / 255;
-  const uint8_t src[4] = {c.R, c.G, c.B, c.A};
-  for (int k = 0; k < 4; k++) {
-    unsigned v = (src[k] * a + 127) / 255 + (d[k] * (255 - sa) + 127) / 255;
-    d[k] = uint8_t(std::min(v, 255u));
-  }
-}
-
-#if defined(__SSE2__)
-// (x + 127) / 255 in each 16-bit lane, for x up to 255 * 255.
-inline __m128i div255(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-#endif
-
-// blend over n pixels of a row with their coverages: the same rounding, two
-// pixels at a time where SSE2 is there (the pack saturates like the min).
-inline void blendRow(uint8_t* d, const uint8_t* cov, int n, RGBA c) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i src = _mm_setr_epi16(c.R, c.G, c.B, c.A, c.R, c.G, c.B, c.A);
-  for (; i + 2 <= n; i += 2) {
-    const unsigned a0 = cov[i], a1 = cov[i + 1];
-    if ((a0 | a1) == 0) continue;
-    uint64_t px;
-    std::memcpy(&px, d + size_t(i) * 4, 8);
-    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(px)), zero);
-    const __m128i a = _mm_setr_epi16(short(a0), short(a0), short(a0), short(a0), short(a1), short(a1), short(a1),
-                                     short(a1));
-    const __m128i put = div255(_mm_mullo_epi16(src, a));
-    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(put, 0xFF), 0xFF);
-    const __m128i keep = div255(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
-    px = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_add_epi16(put, keep), zero)));
-    std::memcpy(d + size_t(i) * 4, &px, 8);
-  }
-#endif
-  for (; i < n; i++)
-    if (unsigned a = cov[i]) blend(d + size_t(i) * 4, c, a);
-}
-
 }  // namespace
-
-std::span<const uint8_t> sansBytes() { return {tarn_font_sans, tarn_font_sans_end}; }
-std::span<const uint8_t> sansBoldBytes() { return {tarn_font_sans_bold, tarn_font_sans_bold_end}; }
-std::span<const uint8_t> jpBytes() { return {tarn_font_jp, tarn_font_jp_end}; }
 
 FT_FaceRec_* parseFont(std::span<const uint8_t> bytes) {
   FT_Face ft = nullptr;
@@ -185,18 +129,10 @@ void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA
     int y0 = std::max(gy, 0), y1 = std::min(gy + g.h, dst.h);
     for (int y = y0; y < y1; y++) {
       const uint8_t* cov = g.cov.data() + size_t(y - gy) * size_t(g.w);
-      if (x1 > x0) blendRow(dst.at(x0, y), cov + (x0 - gx), x1 - x0, c);
+      if (x1 > x0) overCoverageRow(dst.at(x0, y), cov + (x0 - gx), x1 - x0, c);
     }
     pen += g.advance;
   }
-}
-
-bool needsJapanese(std::string_view s) {
-  size_t i = 0;
-  char32_t r;
-  while (nextRune(s, i, r))
-    if (r >= 0x3000) return true;
-  return false;
 }
 
 }  // namespace tarn

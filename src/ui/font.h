@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/image.h"
+#include "engine/font_data.h"
 
 struct FT_FaceRec_;  // FreeType's face record (FT_Face is a pointer to it)
 
@@ -39,11 +40,6 @@ struct Fonts {
 
 extern Fonts fonts;
 
-// The embedded font files.
-std::span<const uint8_t> sansBytes();
-std::span<const uint8_t> sansBoldBytes();
-std::span<const uint8_t> jpBytes();
-
 // Parses font bytes (which must outlive the face) into a fully hinted face of
 // px pixels; a face with ft == nullptr when the bytes are not a font.
 Face makeFont(std::span<const uint8_t> bytes, int px = 12);
@@ -73,8 +69,5 @@ int textWidth(Face& f, std::string_view utf8);
 // Draws the text with the pen at x and the baseline at y, each glyph's
 // coverage blended over dst in colour c; clipped to dst.
 void drawText(Image& dst, Face& f, int x, int baseline, std::string_view utf8, RGBA c);
-
-// True when some rune is U+3000 or above (such text is drawn with jface).
-bool needsJapanese(std::string_view utf8);
 
 }  // namespace tarn

@@ -17,7 +17,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 

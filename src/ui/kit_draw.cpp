@@ -6,7 +6,8 @@
 
 #include "ui/kit.h"
 #include "ui/locale.h"
-#include "ui/utf8.h"
+#include "engine/caption.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
@@ -66,7 +67,7 @@ void grad(int x, int y, int w, std::string_view caption) {
   label(x + 5, y + 2, caption, white, fonts.bold);
 }
 
-Face& faceFor(std::string_view text, Face& f) { return needsJapanese(text) ? jpType() : f; }
+Face& faceFor(std::string_view text, Face& f) { return needsJP(text) ? jpType() : f; }
 
 void label(int x, int y, std::string_view text, RGBA c, Face& f) {
   std::string t = tr(text);

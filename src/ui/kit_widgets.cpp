@@ -7,7 +7,7 @@
 #include "project/history.h"
 #include "ui/kit.h"
 #include "ui/locale.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 

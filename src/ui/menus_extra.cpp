@@ -8,6 +8,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
+#include "tools/palette.h"
 #include "ui/book_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/kit.h"
@@ -79,6 +80,7 @@ bool extra(const std::string& id) {
     menus.process.reverse = !menus.process.reverse;
     return true;
   }
+  if (colourCommand(id)) return true;
   if (pageCommand(id)) return true;
   return layerCommand(id);
 }

@@ -10,18 +10,22 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "book/browse.h"
+#include "export/openraster.h"
+#include "export/psd_import.h"
+#include "export/save_kinds.h"
 #include "project/folders.h"
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
-#include "tools/photo_layer.h"
+#include "tools/image_import.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -86,6 +90,23 @@ void openFile(std::string path, bool ref) {
   changed();
 }
 
+// "readora" and "ipsd": a layered file becomes the project, an unnamed
+// single canvas seen straight, marked changed. path empty: ask for one.
+void importLayered(const std::string& kind, std::string path) {
+  if (!mayDiscard()) return;
+  if (path.empty()) path = choose(kind, true);
+  if (path.empty()) return;
+  if (Err e = kind == "ora" ? readORA(path) : importPSD(path)) return showError(e);
+  screen.angle = 0;
+  screen.rotation = 0;
+  screen.mirror = false;
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
+  kit.popup.clear();
+  changed();
+}
+
 void saveAs(const std::string& id, const std::string& ext) {
   std::string path = choose(ext, false);
   if (path.empty()) return;
@@ -106,7 +127,7 @@ void saveAs(const std::string& id, const std::string& ext) {
 void placeSticker(const std::string& path) {
   if (Err e = photoLayer(path)) return showError(e);
   kit.popup.clear();
-  action("place");
+  openPlacement();
 }
 
 void chooseColour() {
@@ -179,14 +200,14 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "ipsd",
-// "openTab" and "closeTab" join here with the rescue copies, stationery, PSD
-// import, book crafts, image import and project tabs they rest on.
+// "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
+// with the rescue copies, stationery and project tabs they rest on.
 bool native6(const std::string& id) {
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
+  else if (id == "ipsd") importLayered("psd", "");
   else if (id == "sticker") {
     if (std::string path = choose("base", true); !path.empty()) placeSticker(path);
   } else if (id == "backpic") {
@@ -205,14 +226,16 @@ void command(const std::string& id) {
       if (mayDiscard()) newForm();
     } else if (id == "open") openFile("", false);
     else if (id == "base") openFile("", true);
+    else if (id == "readora") importLayered("ora", "");
+    else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (id == "jacket") {
       if (std::string path = choose("base", true); !path.empty()) openCover(path);
     }
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "texture" and "readora" join with image import, bucket
-    // textures and OpenRaster.
+    else if (id == "photo") importPhoto();
+    else if (id == "texture") chooseTexture();
   }
   app.modal = false;
   app.redraw = true;

@@ -10,11 +10,13 @@
 #include "engine/placement.h"
 #include "project/capture.h"
 #include "tools/fill.h"
+#include "tools/line_tools.h"
 #include "tools/selection.h"
 #include "ui/input_state.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/text_ui.h"
 
 namespace tarn {
 
@@ -30,10 +32,6 @@ constexpr int kStatusBar = 22;  // the status line at the bottom
 // A modal layer that takes every press: the form, a replay, the start
 // screen or a popup.
 bool modalLayer() { return form.open || engine.replay || screen.intro || !kit.popup.empty(); }
-
-// The line tools that take the press themselves (stroke eraser, replace,
-// cut at crossings, connected ink); they arrive with the line-tools module.
-bool lineTool(int t) { return t == 19 || t == 21 || t == 22 || t == 24; }
 
 // The eyedropper: the finished page pixel under the press becomes the
 // current palette slot.
@@ -53,6 +51,7 @@ void pressCanvas(const P& p, double v) {
   Doc& d = engine.doc;
   if (kit.cursor.Y < kTopBar || kit.cursor.Y >= kit.sh - kStatusBar) return;
   if (!(p.X >= 0 && p.Y >= 0 && p.X < double(d.W) && p.Y < double(d.H))) return;
+  if (engine.selection.pickMode == "type") return textPress(p.X, p.Y);
   if (!engine.selection.pickMode.empty()) {
     beginPick(p.X, p.Y);
     return;
@@ -65,8 +64,9 @@ void pressCanvas(const P& p, double v) {
     engine.message = "Dibujo bloqueado";
     return;
   }
+  // The press in the layer's own pixels; the colour replacer keeps the page's.
+  double x = p.X, y = p.Y;
   if (t != 21) {
-    double x, y;
     coords(d.Place[l], d.W, d.H, p.X, p.Y, x, y);
     if (x < 0 || y < 0 || std::floor(x) >= double(d.W) || std::floor(y) >= double(d.H)) {
       engine.message = "Fuera de la capa";
@@ -80,7 +80,7 @@ void pressCanvas(const P& p, double v) {
     engine.message = "Capa oculta";
     return;
   }
-  if (lineTool(t)) return;
+  if (special(x, y)) return;
   beginStroke(p.X, p.Y, v);
 }
 
@@ -145,7 +145,10 @@ void up() {
     endPick();
     return;
   }
-  if (engine.stroke) endStroke();
+  if (engine.stroke) {
+    endStroke();
+    lineRelease();  // the flat lasso and the line repair act on the stroke just drawn
+  }
   engine.stroke = false;
   input.pan = false;
   endDrags();

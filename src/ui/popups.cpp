@@ -14,8 +14,9 @@
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
@@ -130,6 +131,8 @@ void popupUI() {
     if (id == "fusion") return fusionUI();
     if (id == "folders") return foldersUI();
     if (id == "select") return selectionUI();
+    if (id == "place") return collageUI();
+    if (id == "warp") return transformUI();
   }
   // Every other popup, and those whose dialogs are still to come, in the generic frame.
   genericFrame();

@@ -160,6 +160,7 @@ void selectionUI() {
     btn(x + i % 3 * 158, y + i / 3 * 29, 155, buttons[i].label, false, [id] { action(id); });
   }
   slider(x, y + 185, 345, "Varita · tolerancia", fillSettings.tol, 0, 150);
+  slider(x, y + 217, 345, "Texto · px", engine.textSize, 6, 192);
   btn(x, y + 250, 155, "Insertar texto", false, [] { action("type"); });
   btn(x + 158, y + 250, 155, "Editar texto", false, [] { action("editText"); });
   label(x, y + 288, "Crea una selección y dibuja dentro. Esc la quita.", navy, fonts.normal);

@@ -19,6 +19,7 @@
 #include "engine/replay.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/play_keys.h"
+#include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
@@ -27,7 +28,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
-#include "ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace tarn::headless {
 

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 runes for the kit's measuring and cutting. Invalid bytes read as
+// UTF-8 runes for measuring, cutting and drawing text. Invalid bytes read as
 // U+FFFD, one byte at a time, so every text can be walked.
 #include <cstddef>
 #include <string>

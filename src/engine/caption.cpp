@@ -1,0 +1,125 @@
+#include "engine/caption.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/engine_state.h"
+#include "engine/font_data.h"
+#include "engine/raster.h"
+#include "engine/replay.h"
+#include "engine/utf8.h"
+
+namespace tarn {
+
+namespace {
+
+// One FreeType library with the two caption faces, parsed on first use. A
+// FreeType face is not safe to share between threads, so every use of them
+// holds the lock; the blend into the layer runs outside it.
+struct CaptionFaces {
+  std::mutex lock;
+  FT_Library lib = nullptr;
+  FT_Face sans = nullptr, jp = nullptr;
+  bool tried = false;
+};
+
+CaptionFaces& faces() {
+  static CaptionFaces f;
+  return f;
+}
+
+FT_Face parsed(FT_Library lib, std::span<const uint8_t> bytes) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) return nullptr;
+  return face;
+}
+
+// The face for the text, sized; nullptr when the fonts cannot be read.
+// Called with the lock held.
+FT_Face sizedFace(CaptionFaces& f, bool japanese, int px) {
+  if (!f.tried) {
+    f.tried = true;
+    if (FT_Init_FreeType(&f.lib) == 0) {
+      f.sans = parsed(f.lib, sansBytes());
+      f.jp = parsed(f.lib, jpBytes());
+    }
+  }
+  FT_Face face = japanese ? f.jp : f.sans;
+  if (!face || FT_Set_Char_Size(face, 0, FT_F26Dot6(px) * 64, 72, 72) != 0) return nullptr;
+  return face;
+}
+
+// Keeps far-away anchors of a damaged file from overflowing the pixel sums.
+int64_t bounded(int64_t v) { return std::clamp<int64_t>(v, -(int64_t(1) << 24), int64_t(1) << 24); }
+
+}  // namespace
+
+bool needsJP(std::string_view s) {
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s, i, r))
+    if (r > 0x2FFF) return true;
+  return false;
+}
+
+int captionSize(int64_t pt) { return int(pt < 7 ? 6 : std::min<int64_t>(pt, 192)); }
+
+CaptionCoverage rasterCaption(const Stroke& s) {
+  CaptionCoverage out;
+  CaptionFaces& f = faces();
+  std::lock_guard<std::mutex> hold(f.lock);
+  FT_Face face = sizedFace(f, needsJP(s.Caption), captionSize(s.Pt));
+  if (!face) return out;
+  int64_t pen = bounded(s.Anchor.X) * 64;
+  const int64_t baseline = bounded(s.Anchor.Y) + bounded(s.Pt);
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s.Caption, i, r)) {
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(r)), FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.width > 0 && bm.rows > 0) {
+      CaptionGlyph g;
+      g.x = int(((pen + 32) >> 6) + slot->bitmap_left);
+      g.y = int(baseline - slot->bitmap_top);
+      g.w = int(bm.width);
+      g.h = int(bm.rows);
+      g.at = out.cov.size();
+      out.cov.resize(g.at + size_t(g.w) * size_t(g.h));
+      for (int y = 0; y < g.h; y++) {
+        const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
+        std::copy(src, src + g.w, out.cov.begin() + ptrdiff_t(g.at) + ptrdiff_t(y) * g.w);
+      }
+      out.glyphs.push_back(g);
+    }
+    pen = bounded(pen + slot->advance.x);
+  }
+  return out;
+}
+
+void drawCaption(Image& dst, const CaptionCoverage& c, RGBA ink) {
+  // The ink as a premultiplied colour.
+  const auto mul = [&](uint8_t v) { return uint8_t((v * ink.A + 127) / 255); };
+  const RGBA pm{mul(ink.R), mul(ink.G), mul(ink.B), ink.A};
+  for (const CaptionGlyph& g : c.glyphs) {
+    const int x0 = std::max(g.x, 0), x1 = std::min(g.x + g.w, dst.w);
+    const int y0 = std::max(g.y, 0), y1 = std::min(g.y + g.h, dst.h);
+    if (x1 <= x0) continue;
+    for (int y = y0; y < y1; y++)
+      overCoverageRow(dst.at(x0, y), c.cov.data() + g.at + size_t(y - g.y) * size_t(g.w) + size_t(x0 - g.x), x1 - x0,
+                      pm);
+  }
+}
+
+void textStamp(const Stroke& s) {
+  if (s.Layer < 0 || s.Layer >= kSlots || s.Caption.empty()) return;
+  prepare(s);
+  const CaptionCoverage c = rasterCaption(s);
+  for (auto& f : engine.layers[size_t(s.Layer)])
+    if (f) drawCaption(*f, c, s.Ink);
+}
+
+}  // namespace tarn
