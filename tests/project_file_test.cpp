@@ -306,12 +306,16 @@ TEST_F(ProjectSave, PngIsTheRenderedPage) {
   EXPECT_EQ(im->get(0, 40).A, 255);  // paper is opaque
 }
 
-TEST_F(ProjectSave, LaterKindsWriteNothing) {
-  for (const char* kind : {"flip"}) {
+TEST_F(ProjectSave, RefusedKindsWriteNothing) {
+  // The process exports of a page without strokes, and the flipbook of a single page.
+  for (const char* kind : {"process", "mp4", "avi"}) {
     std::string path = dir.file(std::string("out.") + kind);
-    EXPECT_EQ(save(path, kind, 0).msg, "Formato aún no disponible") << kind;
+    EXPECT_EQ(save(path, kind, 0).msg, "Aún no hay trazos") << kind;
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;
   }
+  // The flipbook of a single page refuses and writes nothing either.
+  EXPECT_EQ(save(dir.file("out.gif"), "flip", 0).msg, "Crea otra hoja para animar");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));
   EXPECT_EQ(save(dir.file("any.x"), "whatever", 0).msg, "");  // unknown kinds write the project
   EXPECT_TRUE(parseBook(span(readText(dir.file("any.x")))));
 }

@@ -1,7 +1,6 @@
 #include "export/save_kinds.h"
 
-#include <algorithm>
-
+#include "book/flipbook.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -13,19 +12,8 @@
 
 namespace tarn {
 
-namespace {
-
-// The kinds whose writers are not part of the program yet.
-bool laterKind(const std::string& kind) {
-  static constexpr const char* kLater[] = {"flip"};
-  return std::any_of(std::begin(kLater), std::end(kLater), [&](const char* k) { return kind == k; });
-}
-
-}  // namespace
-
 Err save(const std::string& path, const std::string& kind, int f) {
   finishReplay();  // the page whole, whatever asked for the file
-  if (laterKind(kind)) return kNotYet;
   ByteVec out;
   bool project = kind == "single";
   if (kind == "png") {
@@ -35,6 +23,8 @@ Err save(const std::string& path, const std::string& kind, int f) {
   } else if (motionKind(kind)) {
     syncPage();
     if (Err e = writeMotion(kind, out)) return e;
+  } else if (kind == "flip") {
+    if (Err e = flip(out)) return e;
   } else if (isExportKind(kind)) {
     if (Err e = other(out, kind, f)) return e;
   } else {
