@@ -6,6 +6,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/process_replay.h"
+#include "project/sessions.h"
 #include "ui/app.h"
 #include "ui/commands.h"
 #include "ui/host.h"
@@ -13,6 +14,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/studio_sets.h"
 #include "ui/studio.h"
 #include "engine/utf8.h"
 
@@ -122,7 +124,10 @@ bool handleKey6(int k) {
   }
   if (!kit.popup.empty() || form.open || screen.menu >= 0 || engine.stroke || engine.replay) return false;
   if (ctrlHeld()) {
-    // Ctrl+Tab visits the open project tabs once they are kept.
+    if (k == vk::tab && !sessions.tabs.empty()) {
+      cycleTabs();
+      return true;
+    }
     const char* id = ctrlEdit(k);
     if (!id) return false;
     action(id);

@@ -15,6 +15,7 @@
 #include "project/folders.h"
 #include "project/library_list.h"
 #include "project/program_folder.h"
+#include "project/sessions.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "ui/app.h"
@@ -24,6 +25,7 @@
 #include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -65,19 +67,17 @@ void openFile(std::string path, bool ref) {
   if (path.empty()) path = choose(ref ? "base" : "tarn", true);
   if (path.empty()) return;
   if (Err e = load(path, ref)) return showError(e);
-  engine.frame = 0;
   engine.dirty = ref;
-  fitView();
-  form.open = false;
-  layerList.scroll = 0;
-  engine.message = "Archivo abierto";
-  kit.popup.clear();
-  if (!ref) {
-    screen.angle = 0;
+  int angle = screen.angle;
+  showOpened();
+  if (ref) {
+    screen.angle = angle;  // a base image leaves the view turned as it was
+  } else {
+    project(path);
     remember(shelfFolder(), path);
   }
-  // Opening a project also names the current tab, and for a book opens the
-  // page browser, once those exist.
+  engine.message = "Archivo abierto";
+  // Opening a book also opens the page browser once it exists.
   changed();
 }
 
@@ -88,6 +88,7 @@ void importLayered(const std::string& kind, std::string path) {
   if (path.empty()) path = choose(kind, true);
   if (path.empty()) return;
   if (Err e = kind == "ora" ? readORA(path) : importPSD(path)) return showError(e);
+  project("");
   screen.angle = 0;
   screen.rotation = 0;
   screen.mirror = false;
@@ -109,6 +110,7 @@ void saveAs(const std::string& id, const std::string& ext) {
   engine.message = "Guardado: " + upper(ext);
   if (app.sound) beep(kChimeSound);
   if (id == "tarn") {
+    named(path);
     engine.dirty = false;
     remember(shelfFolder(), path);
   }
@@ -176,6 +178,15 @@ void archiveSave() {
 
 std::string shelfFolder() { return programFolder.folder; }
 
+void showOpened() {
+  engine.frame = 0;
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
+  kit.popup.clear();
+  screen.angle = 0;
+}
+
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
   for (const char* k : same)
@@ -190,6 +201,7 @@ std::string saveExtension(const std::string& id) {
 // "closeTab" join here with the rescue copies, stationery, book crafts,
 // image import and project tabs they rest on.
 bool native6(const std::string& id) {
+  if (sessionNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
