@@ -9,16 +9,20 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "book/browse.h"
 #include "export/openraster.h"
 #include "export/psd_import.h"
 #include "export/save_kinds.h"
 #include "project/folders.h"
 #include "project/library_list.h"
+#include "project/pages.h"
 #include "project/program_folder.h"
 #include "project/sessions.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
+#include "tools/image_import.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
@@ -67,17 +71,24 @@ void openFile(std::string path, bool ref) {
   if (path.empty()) path = choose(ref ? "base" : "tarn", true);
   if (path.empty()) return;
   if (Err e = load(path, ref)) return showError(e);
+  engine.frame = 0;
   engine.dirty = ref;
-  int angle = screen.angle;
-  showOpened();
-  if (ref) {
-    screen.angle = angle;  // a base image leaves the view turned as it was
-  } else {
-    project(path);
-    remember(shelfFolder(), path);
-  }
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
   engine.message = "Archivo abierto";
-  // Opening a book also opens the page browser once it exists.
+  kit.popup.clear();
+  if (!ref) {
+    screen.rotation = screen.angle = 0;
+    screen.mirror = false;
+    project(path);
+    remember(programFolder.folder, path);
+    // A book opens in its browser, on the cover when it has one.
+    if (book.notebook) {
+      openFan();
+      if (!book.jacket.empty()) browse.focusPage = -1;
+    }
+  }
   changed();
 }
 
@@ -112,8 +123,15 @@ void saveAs(const std::string& id, const std::string& ext) {
   if (id == "tarn") {
     named(path);
     engine.dirty = false;
-    remember(shelfFolder(), path);
+    remember(programFolder.folder, path);
   }
+}
+
+// An image file as a new layer, then placed by hand.
+void placeSticker(const std::string& path) {
+  if (Err e = photoLayer(path)) return showError(e);
+  kit.popup.clear();
+  openPlacement();
 }
 
 void chooseColour() {
@@ -169,23 +187,12 @@ void archiveSave() {
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
-  remember(shelfFolder(), utf8Text(target));
+  remember(programFolder.folder, utf8Text(target));
   kit.popup.clear();
   engine.message = utf8Text(folder);
 }
 
 }  // namespace
-
-std::string shelfFolder() { return programFolder.folder; }
-
-void showOpened() {
-  engine.frame = 0;
-  fitView();
-  form.open = false;
-  layerList.scroll = 0;
-  kit.popup.clear();
-  screen.angle = 0;
-}
 
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
@@ -197,9 +204,8 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "backpic", "sticker", "openTab" and
-// "closeTab" join here with the rescue copies, stationery, book crafts,
-// image import and project tabs they rest on.
+// "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
+// with the rescue copies, stationery and project tabs they rest on.
 bool native6(const std::string& id) {
   if (sessionNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
@@ -207,6 +213,11 @@ bool native6(const std::string& id) {
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
   else if (id == "ipsd") importLayered("psd", "");
+  else if (id == "sticker") {
+    if (std::string path = choose("base", true); !path.empty()) placeSticker(path);
+  } else if (id == "backpic") {
+    if (std::string path = choose("base", true); !path.empty()) openBackCover(path);
+  }
   else return false;
   return true;
 }
@@ -224,10 +235,12 @@ void command(const std::string& id) {
     else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
+    else if (id == "jacket") {
+      if (std::string path = choose("base", true); !path.empty()) openCover(path);
+    }
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
     else if (id == "photo") importPhoto();
     else if (id == "texture") chooseTexture();
-    // "jacket" joins with covers.
   }
   app.modal = false;
   app.redraw = true;

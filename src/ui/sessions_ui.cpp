@@ -15,7 +15,7 @@
 #include "project/sessions.h"
 #include "ui/host.h"
 #include "ui/kit.h"
-#include "ui/native.h"
+#include "tools/layers.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
@@ -82,6 +82,17 @@ void rescuesUI() {
 }
 
 void showError(const Err& e) { ask(e.msg, kAskError); }
+
+// A project read in: its first frame, fitted and upright, nothing over it.
+void showOpened() {
+  engine.frame = 0;
+  fitView();
+  form.open = false;
+  layerList.scroll = 0;
+  kit.popup.clear();
+  screen.rotation = screen.angle = 0;
+  screen.mirror = false;
+}
 
 // "openTab": a project file opened in a new tab beside the current one.
 void openTab() {
