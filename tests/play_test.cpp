@@ -225,7 +225,6 @@ TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
   EXPECT_EQ(r.code, 1);
 }
 
-<<<<<<< HEAD
 TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
   fs::create_directories(dir / "cache");
   PlayRun first = golden("settings_set.play", "--skip-intro --cache cache");
@@ -238,7 +237,8 @@ TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
   same("restarted.png", "shown.png");
   golden("settings_show.play", "--skip-intro");
   differ("restarted.png", "shown.png");
-=======
+}
+
 TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
   golden("words_lines.play");
   same("shown_canvas.png", "reopened_canvas.png");
@@ -255,5 +255,4 @@ TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
   EXPECT_EQ(captions, 1);
   EXPECT_EQ(areas, 1);
   EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
->>>>>>> main
 }
