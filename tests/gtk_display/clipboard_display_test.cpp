@@ -200,6 +200,7 @@ TEST_F(ClipboardDisplay, CopyAndPasteCommandsMeetAnotherProgram) {
   EXPECT_EQ(out->get(23, 15), art.get(29, 19));
 
   Image theirs = premultiplied(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {9, 9, 9, 0}});
+  TearDown();  // our copy leaves the clipboard, so the offer below is the other program's
   offer(codec::encodePng(theirs), "image/png");
   const int64_t count = engine.doc.Count;
   action("paste");
