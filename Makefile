@@ -10,7 +10,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 \
   qpdf poppler-utils python3-pil
 
-.PHONY: deps build test bench run install clean check-sanitize fuzz fuzz-deps fuzz-seeds
+.PHONY: deps build test bench run install clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
 # Installs only what is missing; refreshes the package lists only when an install fails.
 deps:
@@ -73,6 +73,17 @@ check-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarn-tests tarn-cli
 	cd $(ASAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the tests that use threads: replay on the engine's
+# workers and everything that replays (undo, redo, layer edits, page turns).
+# Only the test program is built; THREAD_TESTS is a gtest filter, one
+# pattern per suite, extended by each new threaded part.
+TSAN_BUILD ?= build-tsan
+THREAD_TESTS = ReplayParallel.*:ReplayEdits.*:ReplayCache.*:ProjectHistory.*
+check-thread: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_THREAD_SANITIZE=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tarn-tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/tarn-tests --gtest_filter='$(THREAD_TESTS)'
 
 # libFuzzer targets, one per reader and one opening small projects whole
 # (replay included), built with clang 19 over GCC 12's

@@ -8,3 +8,11 @@ if(TARN_SANITIZE)
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
+
+# The race detector over the tests that run work on the engine's threads
+# (`make check-thread`, build dir build-tsan).
+option(TARN_THREAD_SANITIZE "Build with -fsanitize=thread" OFF)
+if(TARN_THREAD_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

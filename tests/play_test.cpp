@@ -212,3 +212,35 @@ TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
   r = inline_("date 2031-02-30 12:00:00\n");
   EXPECT_EQ(r.code, 1);
 }
+
+TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
+  fs::create_directories(dir / "cache");
+  PlayRun first = golden("settings_set.play", "--skip-intro --cache cache");
+  EXPECT_NE(first.out.find("closed"), std::string::npos) << first.out;
+  golden("settings_show.play", "--skip-intro --cache cache");
+  fs::rename(dir / "shown.png", dir / "restarted.png");
+  // A fresh folder in a system speaking English, with the same key bound by hand.
+  PlayRun fresh = inline_("action hotkeys\nwait 20\ndown 450 270\nup\nkey Q\nshot shown.png\n", "--skip-intro --lang 1");
+  EXPECT_EQ(fresh.code, 0) << fresh.err;
+  same("restarted.png", "shown.png");
+  golden("settings_show.play", "--skip-intro");
+  differ("restarted.png", "shown.png");
+}
+
+TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
+  golden("words_lines.play");
+  same("shown_canvas.png", "reopened_canvas.png");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "book.tarn").string(), false));
+  const Doc& d = engine.doc;
+  ASSERT_EQ(d.Count, 5);
+  int captions = 0, areas = 0;
+  for (const Stroke& s : d.Strokes) {
+    captions += s.Caption == "Adiós, 世界";
+    areas += !s.Runs.empty() && s.Points.empty();
+  }
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(areas, 1);
+  EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
+}

@@ -1,7 +1,9 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
 #include "engine/engine_state.h"
+#include "engine/warp.h"
 #include "engine/history_state.h"
+#include "engine/stationery.h"
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
@@ -13,6 +15,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/settings.h"
 #include "ui/ui_state.h"
 
 namespace tarn::testing {
@@ -33,7 +36,10 @@ inline void resetInterface() {
   resetFill();
   resetOverlays();
   resetLayerList();
+  resetWarp();
   resetProgramFolder();
+  resetStationery();
+  resetSettings();
 }
 
 }  // namespace tarn::testing

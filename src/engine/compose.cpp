@@ -10,6 +10,7 @@
 #include "engine/placement.h"
 #include "engine/raster.h"
 #include "engine/replay.h"
+#include "engine/warp.h"
 
 namespace tarn {
 
@@ -71,6 +72,11 @@ ConstImageRef surface(int l, int f) {
   }
   im = apply(d.Place[l], im, d.W, d.H);
   if (!im) return nullptr;
+  if (warping.preview && l == engine.layer) {
+    const SelectionState& s = engine.selection;
+    const IRect r = s.sel ? s.region : IRect{0, 0, int(d.W), int(d.H)};
+    im = std::make_shared<const Image>(warp(*im, warping.params, s.sel.get(), r));
+  }
   if (MaskRef mk = layerMask(l)) return masked(*im, mk->a.data(), 1, mk->w, mk->h);
   return im;
 }

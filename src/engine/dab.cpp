@@ -218,8 +218,21 @@ void texturedDab(Image& img, const Stroke& s, double x, double y, double r, bool
   });
 }
 
-void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
-  double r = std::max(0.52, (s.Brush == 11 ? 1.0 : v) * double(s.Size) * 0.5);
+double classicRadius(const Stroke& s, double v) { return std::max(0.52, (s.Brush == 11 ? 1.0 : v) * double(s.Size) * 0.5); }
+
+double nibRadius(const Stroke& s, double v) {
+  const Nib& n = *s.Nib;
+  double a = response(n, v);
+  double R = std::max(0.55, (1 - double(n.PressureWidth) * (1 - a) / 100) * double(s.Size) * 0.5 *
+                                (double(n.Tilt * s.Lean) / 10000 + 1));
+  return s.Mode == 1 ? std::max(1.2, R) : R;
+}
+
+// Moves a block start forward by whole blocks of q until its block reaches past top.
+inline int firstBlock(int start, int q, int top) { return start + q <= top ? start + (top - start) / q * q : start; }
+
+void classicDab(Image& img, const Stroke& s, double x, double y, double v, RowBand rows) {
+  double r = classicRadius(s, v);
   int q = s.Mode == 1 ? 2 : 1;
   double c = q / 2.0;
   bool hard = s.Mode != 0;
@@ -232,9 +245,10 @@ void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
   int e0 = q * (int(x - r - 2) / q), e1 = int(x + r + 1);
   // Blocks wholly outside the image change nothing: start and stop the
   // visit at the image edges, keeping the block alignment.
-  while (j0 + q <= 0) j0 += q;
-  while (e0 + q <= 0) e0 += q;
-  j1 = std::min(j1, img.h - 1);
+  const int top = std::max(0, rows.y0), bottom = std::min(img.h, rows.y1);
+  j0 = firstBlock(j0, q, top);
+  e0 = firstBlock(e0, q, 0);
+  j1 = std::min(j1, bottom - 1);
   e1 = std::min(e1, img.w - 1);
   if (q == 1 && e1 - e0 < 256) {
     double k = plainFactor(s.Brush);
@@ -267,15 +281,15 @@ void classicDab(Image& img, const Stroke& s, double x, double y, double v) {
         if (e >= 0 && j >= 0) classicPixel(img, s, e, j, f, r, x, v);
         continue;
       }
-      for (int k = std::max(j, 0); k < std::min(j + q, img.h); k++)
+      for (int k = std::max(j, top); k < std::min(j + q, bottom); k++)
         for (int l = std::max(e, 0); l < std::min(e + q, img.w); l++) classicPixel(img, s, l, k, f, r, x, v);
     }
   }
 }
 
-void dabOnce(Image& img, const Stroke& s, double x, double y, double v) {
-  if (s.Nib) stampNib(img, s, x, y, v);
-  else classicDab(img, s, x, y, v);
+void dabOnce(Image& img, const Stroke& s, double x, double y, double v, RowBand rows) {
+  if (s.Nib) stampNib(img, s, x, y, v, rows);
+  else classicDab(img, s, x, y, v, rows);
 }
 
 }  // namespace
@@ -285,21 +299,27 @@ double response(const Nib& n, double v) {
   return 1 - (1 - v) * double(100 - n.Mid) / 50;
 }
 
-void dot(Image& img, const Stroke& s, double x, double y, double v) {
-  if (s.Symmetric) dabOnce(img, s, double(img.w) - x, y, v);
-  dabOnce(img, s, x, y, v);
+void dot(Image& img, const Stroke& s, double x, double y, double v, RowBand rows) {
+  if (s.Symmetric) dabOnce(img, s, double(img.w) - x, y, v, rows);
+  dabOnce(img, s, x, y, v, rows);
 }
 
-void stampNib(Image& img, const Stroke& s, double x, double y, double v) {
+void dabRows(const Stroke& s, double y, double v, int& lo, int& hi) {
+  // Classic dabs reach r + 2 above (plus a block and the hard-pixel snap)
+  // and r + 1 below; nib dabs the extent e around the truncated centre.
+  double reach = s.Nib ? std::ceil(2 + 1.5 * nibRadius(s, v)) + 1 : std::max(classicRadius(s, v), 1.1) + 2;
+  double a = y - reach - 6, b = y + reach + 6;
+  constexpr double far = 1 << 29;
+  lo = a > -far ? int(std::floor(a)) : -(1 << 29);
+  hi = b < far ? int(std::ceil(b)) : (1 << 29);
+  if (!(a == a) || !(b == b)) lo = -(1 << 29), hi = 1 << 29;
+}
+
+void stampNib(Image& img, const Stroke& s, double x, double y, double v, RowBand rows) {
   const Nib& n = *s.Nib;
   double a = response(n, v);
-  double R = std::max(0.55, (1 - double(n.PressureWidth) * (1 - a) / 100) * double(s.Size) * 0.5 *
-                                (double(n.Tilt * s.Lean) / 10000 + 1));
-  int q = 1;
-  if (s.Mode == 1) {
-    R = std::max(1.2, R);
-    q = 2;
-  }
+  double R = nibRadius(s, v);
+  int q = s.Mode == 1 ? 2 : 1;
   double K = double(n.Flow) / 100 * (1 - (1 - a) * double(n.PressureFlow) / 100);
   double th = double(n.Rotation) * M_PI / 180, sn = std::sin(th), cs = std::cos(th);
   double phi = double(n.Flat) / 100;
@@ -311,8 +331,9 @@ void stampNib(Image& img, const Stroke& s, double x, double y, double v) {
   const RGBA ink = s.Ink;
   const uint8_t inkC[4] = {ink.R, ink.G, ink.B, 255};
   double half = q / 2.0;
-  int gEnd = std::min(iy + e, img.h), uEnd = std::min(ix + e, img.w);
-  for (int g = std::max(0, q * ((iy - e) / q)); g < gEnd; g += q) {
+  const int top = std::max(0, rows.y0), bottom = std::min(img.h, rows.y1);
+  int gEnd = std::min(iy + e, bottom), uEnd = std::min(ix + e, img.w);
+  for (int g = firstBlock(std::max(0, q * ((iy - e) / q)), q, top); g < gEnd; g += q) {
     for (int u = std::max(0, q * ((ix - e) / q)); u < uEnd; u += q) {
       double dx = u + half - x, dy = g + half - y;
       double A = (dx * cs + dy * sn) / R;
@@ -336,8 +357,8 @@ void stampNib(Image& img, const Stroke& s, double x, double y, double v) {
       if (dry) k = 0.02 * k;
       int al8 = std::clamp(int(255 * k), 0, 255);
       if (al8 == 0) continue;
-      int kEnd = std::min(g + q, img.h), lEnd = std::min(u + q, img.w);
-      for (int kk = g; kk < kEnd; kk++) {
+      int kEnd = std::min(g + q, bottom), lEnd = std::min(u + q, img.w);
+      for (int kk = std::max(g, top); kk < kEnd; kk++) {
         for (int l = u; l < lEnd; l++) {
           uint8_t* px = img.at(l, kk);
           if (blocked(s, px, l, kk)) continue;

@@ -27,24 +27,16 @@ double offset(const Stroke& s, int64_t k, int f, double dist) {
 void decodeStencil(Stroke& s) {
   auto im = decode(s.Restrict);
   if (!im) return;
-  const Doc& d = engine.doc;
-  auto m = std::make_shared<Mask>(int(d.W), int(d.H));
-  int w = std::min(m->w, im->w), h = std::min(m->h, im->h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) m->at(x, y) = im->at(x, y)[3];
-  s.stencil = std::move(m);
+  s.stencil = alphaMask(*im, int(engine.doc.W), int(engine.doc.H));
 }
 
-}  // namespace
-
-void add(Pen& t, Stroke& s, P p) {
-  if (s.Layer < 0 || s.Layer >= kSlots) return;
-  if (!t.begun && !s.stencil && !s.Restrict.empty()) decodeStencil(s);
+// Walks the path from t.raw to p, handing every dab of the first `frames`
+// frame images to dab(f, x, y, v) in drawing order.
+template <class DabFn>
+void walk(Pen& t, const Stroke& s, P p, int frames, DabFn&& dab) {
   P a = t.begun ? t.raw : p;
   double d = std::hypot(p.X - a.X, p.Y - a.Y);
   int n = std::max(1, int(std::ceil(d / 1.7)));
-  FrameSet& frames = engine.layers[size_t(s.Layer)];
-  const Doc& doc = engine.doc;
   for (int i = 1; i <= n; i++) {
     double u = double(i) / n;
     t.dist += d / n;
@@ -54,10 +46,7 @@ void add(Pen& t, Stroke& s, P p) {
       if (t.begun && t.dist < t.step) continue;
       t.step = t.dist + std::max(0.6, double(s.Size * s.Nib->Spacing) / 100 * std::max(0.3, v));
     }
-    if (!t.begun) prepare(s);
-    for (int f = 0; f < kFrames; f++) {
-      if (f > 0 && !frames[f]) break;
-      if (!frames[f]) frames[f] = std::make_shared<Image>(int(doc.W), int(doc.H));
+    for (int f = 0; f < frames; f++) {
       double x = a.X + (p.X - a.X) * u + offset(s, 0, f, t.dist);
       double y = a.Y + (p.Y - a.Y) * u + offset(s, 26377, f, t.dist);
       P b = t.begun ? t.prev[f] : P{x, y, v};
@@ -65,16 +54,41 @@ void add(Pen& t, Stroke& s, P p) {
       double g = std::max(0.55, double(s.Size) * v * 0.18);
       double c = std::ceil(L / g);
       int m = (s.Nib || c < 2) ? 1 : int(c);
-      Image& img = *frames[f];
       for (int h = 1; h <= m; h++) {
         double w = double(h) / m;
-        dot(img, s, b.X + w * (x - b.X), b.Y + w * (y - b.Y), b.V + w * (v - b.V));
+        dab(f, b.X + w * (x - b.X), b.Y + w * (y - b.Y), b.V + w * (v - b.V));
       }
       t.prev[f] = P{x, y, v};
     }
     t.begun = true;
   }
   t.raw = p;
+}
+
+// Frame images in use for a pen stroke: frame 0 and those following it.
+int framesInUse(const FrameSet& frames) {
+  int n = 1;
+  while (n < kFrames && frames[size_t(n)]) n++;
+  return n;
+}
+
+}  // namespace
+
+void add(Pen& t, Stroke& s, P p) {
+  if (s.Layer < 0 || s.Layer >= kSlots) return;
+  if (!t.begun && !s.stencil && !s.Restrict.empty()) decodeStencil(s);
+  // The first dab of a path makes the frame images; none are made after it.
+  if (!t.begun) prepare(s);
+  FrameSet& frames = engine.layers[size_t(s.Layer)];
+  walk(t, s, p, framesInUse(frames), [&](int f, double x, double y, double v) { dot(*frames[size_t(f)], s, x, y, v); });
+}
+
+void pathDabs(Pen& t, const Stroke& s, P p, int frames, std::vector<PathDab>& out) {
+  walk(t, s, p, frames, [&](int f, double x, double y, double v) {
+    PathDab d{x, y, v, f, 0, 0};
+    dabRows(s, y, v, d.lo, d.hi);
+    out.push_back(d);
+  });
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // The pen path: turns samples into dabs on a slot's four frame images. The
 // same routine serves live drawing and replay.
 #include <array>
+#include <vector>
 
 #include "engine/model.h"
 
@@ -18,5 +19,16 @@ struct Pen {
 // Draws the path from t.raw to p into the frame images of slot s.Layer.
 // The stroke is only read, except that its decoded stencil may be filled in.
 void add(Pen& t, Stroke& s, P p);
+
+// One dab of a pen path: its centre and pressure, the frame image it goes
+// to and the rows it may change (dabRows).
+struct PathDab {
+  double x, y, v;
+  int32_t frame, lo, hi;
+};
+
+// The dabs that add() would paint for the path from t.raw to p on the first
+// `frames` frame images, in the same order per frame, appended to out.
+void pathDabs(Pen& t, const Stroke& s, P p, int frames, std::vector<PathDab>& out);
 
 }  // namespace tarn

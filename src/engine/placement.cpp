@@ -34,4 +34,20 @@ void coords(const Placement& p, int64_t w, int64_t h, double x, double y, double
   ly = double(h) * (y - double(r.y0)) / double(r.dy());
 }
 
+MaskRef layerSelection(const Placement& p, const MaskRef& sel, int64_t w, int64_t h) {
+  if (!sel) return nullptr;
+  IRect b = bounds(p, w, h);
+  if (b == IRect{0, 0, int(w), int(h)}) return sel;
+  auto m = std::make_shared<Mask>(int(w), int(h));
+  const Mask& src = *sel;
+  for (int y = 0; y < m->h; y++) {
+    int sy = b.y0 + int(int64_t(b.dy()) * y / h);
+    for (int x = 0; x < m->w; x++) {
+      int sx = b.x0 + int(int64_t(b.dx()) * x / w);
+      if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h) m->at(x, y) = src.get(sx, sy);
+    }
+  }
+  return m;
+}
+
 }  // namespace tarn

@@ -14,5 +14,9 @@ IRect bounds(const Placement& p, int64_t w, int64_t h);
 ConstImageRef apply(const Placement& p, const ConstImageRef& im, int64_t w, int64_t h);
 // A canvas point in the layer's own coordinates.
 void coords(const Placement& p, int64_t w, int64_t h, double x, double y, double& lx, double& ly);
+// The canvas selection sel seen in the layer's own coordinates: sel itself
+// for the identity box, else a new w x h mask where each layer pixel takes
+// the selection's alpha under it (0 outside the selection's bounds).
+MaskRef layerSelection(const Placement& p, const MaskRef& sel, int64_t w, int64_t h);
 
 }  // namespace tarn

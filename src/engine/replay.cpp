@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/pen.h"
 #include "engine/raster.h"
+#include "engine/replay_jobs.h"
 
 namespace tarn {
 
@@ -22,23 +23,24 @@ ImageRef pageSized(const Image& im) {
   return out;
 }
 
-// The decoded image's alpha on a new W x H mask.
-std::shared_ptr<Mask> alphaMask(const Image& im) {
-  auto m = std::make_shared<Mask>(int(engine.doc.W), int(engine.doc.H));
-  int w = std::min(m->w, im.w), h = std::min(m->h, im.h);
-  for (int y = 0; y < h; y++) {
-    const uint8_t* src = im.row(y);
-    uint8_t* dst = m->a.data() + size_t(y) * size_t(m->w);
-    for (int x = 0; x < w; x++) dst[x] = src[size_t(x) * 4 + 3];
-  }
-  return m;
-}
+std::shared_ptr<Mask> alphaMask(const Image& im) { return alphaMask(im, int(engine.doc.W), int(engine.doc.H)); }
 
 bool slotOk(int64_t l) { return l >= 0 && l < kSlots; }
 
 }  // namespace
 
 Result<Image> decode(std::span<const uint8_t> b) { return codec::decode(b); }
+
+std::shared_ptr<Mask> alphaMask(const Image& im, int w, int h) {
+  auto m = std::make_shared<Mask>(w, h);
+  int cw = std::min(w, im.w), ch = std::min(h, im.h);
+  for (int y = 0; y < ch; y++) {
+    const uint8_t* src = im.row(y);
+    uint8_t* dst = m->a.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < cw; x++) dst[x] = src[size_t(x) * 4 + 3];
+  }
+  return m;
+}
 
 void prepare(const Stroke& s) {
   if (!slotOk(s.Layer)) return;
@@ -97,14 +99,25 @@ void paint(const Stroke& s) {
 
 void rebuild(int64_t l) {
   if (!slotOk(l)) return;
-  engine.layers[size_t(l)].fill(nullptr);
-  for (const Stroke& s : engine.doc.Strokes)
-    if (s.Layer == l) paint(s);
+  std::vector<LayerJob> jobs(1);
+  jobs[0].slot = int(l);
+  const auto& strokes = engine.doc.Strokes;
+  for (uint32_t i = 0; i < strokes.size(); i++)
+    if (strokes[i].Layer == l) jobs[0].strokes.push_back(i);
+  runJobs(jobs);
+  engine.layers[size_t(l)] = jobs[0].frames;
 }
 
 void replayAll() {
+  std::vector<LayerJob> jobs(kSlots);
+  for (int l = 0; l < kSlots; l++) jobs[size_t(l)].slot = l;
+  const auto& strokes = engine.doc.Strokes;
+  for (uint32_t i = 0; i < strokes.size(); i++)
+    if (slotOk(strokes[i].Layer)) jobs[size_t(strokes[i].Layer)].strokes.push_back(i);
+  std::erase_if(jobs, [](const LayerJob& j) { return j.strokes.empty(); });
   for (auto& f : engine.layers) f.fill(nullptr);
-  for (const Stroke& s : engine.doc.Strokes) paint(s);
+  runJobs(jobs);
+  for (LayerJob& j : jobs) engine.layers[size_t(j.slot)] = std::move(j.frames);
 }
 
 void setbase(const Image& im) {

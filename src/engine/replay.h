@@ -22,6 +22,9 @@ inline Result<Image> decode(const Bytes& b) { return decode(b.span()); }
 // Fits im into the page as its base image and stores its PNG in doc.Base.
 void setbase(const Image& im);
 
+// The alpha of im on a new w x h mask (clipped, the rest 0).
+std::shared_ptr<Mask> alphaMask(const Image& im, int w, int h);
+
 // The decoded stroke stencil of Restrict bytes (cached while unchanged);
 // none when they do not decode to exactly W x H.
 MaskRef readStencil(const Bytes& d);

@@ -19,23 +19,8 @@ void attachSelection(Stroke& s) {
   auto& sel = engine.selection;
   if (!sel.sel) return;
   const Doc& d = engine.doc;
-  IRect b = bounds(d.Place[size_t(engine.layer)], d.W, d.H);
-  if (b == IRect{0, 0, int(d.W), int(d.H)}) {
-    s.stencil = sel.sel;
-    s.Restrict = selectionData();
-    return;
-  }
-  auto m = std::make_shared<Mask>(int(d.W), int(d.H));
-  const Mask& src = *sel.sel;
-  for (int y = 0; y < m->h; y++) {
-    int sy = b.y0 + int(int64_t(b.dy()) * y / d.H);
-    for (int x = 0; x < m->w; x++) {
-      int sx = b.x0 + int(int64_t(b.dx()) * x / d.W);
-      if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h) m->at(x, y) = src.get(sx, sy);
-    }
-  }
-  s.Restrict = Bytes(codec::encodeMaskPng(*m));
-  s.stencil = std::move(m);
+  s.stencil = layerSelection(d.Place[size_t(engine.layer)], sel.sel, d.W, d.H);
+  s.Restrict = s.stencil == sel.sel ? selectionData() : Bytes(codec::encodeMaskPng(*s.stencil));
 }
 
 void attach(Stroke& s) {

@@ -42,7 +42,11 @@ void appendStroke(Stroke s) {
 std::vector<Run> floodRuns(const Image& S, int x, int y, int tol) {
   if (x < 0 || y < 0 || x >= S.w || y >= S.h) return {};
   std::vector<uint8_t> map(size_t(S.w) * size_t(S.h));
-  matchMap(S, S.get(x, y), tol, true, engine.selection.sel.get(), map.data());
+  // S is in the current layer's own pixels (the rendered page only when the
+  // layer is not moved), so the selection is seen through its placement.
+  const Doc& d = engine.doc;
+  MaskRef limit = layerSelection(d.Place[size_t(engine.layer)], engine.selection.sel, d.W, d.H);
+  matchMap(S, S.get(x, y), tol, true, limit.get(), map.data());
   return floodMap(map.data(), S.w, S.h, x, y);
 }
 

@@ -31,7 +31,8 @@ void resetFill();
 void fill(int x, int y);
 
 // The steps of a fill, for the tools that reuse them.
-// The runs of the region of S around (x, y), limited by the selection.
+// The runs of the region of S (the current layer's own pixels) around
+// (x, y), limited by the selection seen through the layer's placement.
 std::vector<Run> floodRuns(const Image& S, int x, int y, int tol);
 // Gap closing on S in place (nothing when cutGap is 0).
 void gap(Image& S, int cutGap);

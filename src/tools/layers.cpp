@@ -16,20 +16,18 @@ LayerListState layerList;
 
 void resetLayerList() { layerList = LayerListState{}; }
 
-namespace {
-
-Doc& doc() { return engine.doc; }
-size_t cur() { return size_t(engine.layer); }
-
-// A new stroke list without the strokes of slot l: the old list may be
-// shared by a snapshot, so it is never edited.
-Slice<Stroke> without(const Slice<Stroke>& list, int64_t l) {
+Slice<Stroke> strokesWithout(const Slice<Stroke>& list, int64_t l) {
   Slice<Stroke> out = Slice<Stroke>::emptyList();
   out.reserve(list.size() + 1);
   for (const Stroke& s : list)
     if (s.Layer != l) out.push_back(s);
   return out;
 }
+
+namespace {
+
+Doc& doc() { return engine.doc; }
+size_t cur() { return size_t(engine.layer); }
 
 // The current layer shown in the third row of the layers list.
 void keepInView() { layerList.scroll = std::max(int(doc().Count) - position() - 3, 0); }
@@ -72,7 +70,7 @@ void del() {
   checkpoint();
   int j = position();
   int64_t gone = d.Order[size_t(j)];
-  d.Strokes = without(d.Strokes, gone);
+  d.Strokes = strokesWithout(d.Strokes, gone);
   engine.layers[size_t(gone)].fill(nullptr);
   for (int64_t i = j; i + 1 < d.Count; i++) d.Order[size_t(i)] = d.Order[size_t(i + 1)];
   d.Count--;
@@ -150,10 +148,14 @@ void alphaMerge() {
 
   engine.layer = b;
   del();  // the one checkpoint of the merge; a becomes current
-  d.Strokes = without(d.Strokes, a);
+  d.Strokes = strokesWithout(d.Strokes, a);
   d.Strokes.push_back(rasterStroke(*m, a));
   d.Opacity[a] = 100;
   d.Place[a] = Placement{};
+  // The lower layer's mask is in m already, and the upper layer was never
+  // under it: keeping it would hide the merged pixels a second time.
+  d.Mask[a] = Bytes();
+  engine.masks[size_t(a)] = nullptr;
   // Replaying the one raster stroke over a blank frame gives m itself: the
   // PNG round trip of premultiplied pixels is exact.
   engine.layers[size_t(a)] = FrameSet{m, nullptr, nullptr, nullptr};
@@ -218,7 +220,7 @@ void wiggleLayer() {
 
 void emptyLayer() {
   checkpoint();
-  doc().Strokes = without(doc().Strokes, engine.layer);
+  doc().Strokes = strokesWithout(doc().Strokes, engine.layer);
   rebuild(engine.layer);
 }
 

@@ -26,7 +26,8 @@ int position();
 
 // "add", "del", "up" or "dn" on the current layer.
 void manage(const std::string& op);
-// Merges the current layer into the one below as one raster stroke.
+// Merges the current layer into the one below as one raster stroke; the
+// page looks the same before and after (the lower mask goes into the pixels).
 void alphaMerge();
 // "duplicate" (carbon false) and "carbon": a copy of the current layer
 // above it; the carbon copy is re-inked and moved by (3, 3).
@@ -69,6 +70,10 @@ void assignFolder(const std::string& text);  // "/" trimmed from both ends
 void leaveFolder();
 void folderVisibility(const std::string& folder);
 void folderLock(const std::string& folder);
+
+// A new stroke list without the strokes of slot l: the old list may be
+// shared by a snapshot, so it is never edited.
+Slice<Stroke> strokesWithout(const Slice<Stroke>& list, int64_t l);
 
 // A raster stroke of a page-sized image for a slot (PNG, Size 1).
 Stroke rasterStroke(const Image& im, int64_t slot);

@@ -219,8 +219,8 @@ void eraseStroke(size_t j) {
   changed();
 }
 
-void trim(size_t j, double v) {
-  Doc& d = doc();
+std::optional<std::vector<Stroke>> trimmed(size_t j, double v) {
+  const Doc& d = doc();
   const Stroke& s = d.Strokes[j];
   const size_t n = s.Points.size();
   double lo = 0, hi = double(n) - 1;
@@ -231,10 +231,7 @@ void trim(size_t j, double v) {
       else hi = std::min(hi, f);
     }
   }
-  if (lo == 0 && hi == double(n) - 1) {
-    engine.message = "No hay cruces en esa línea";
-    return;
-  }
+  if (lo == 0 && hi == double(n) - 1) return std::nullopt;
   std::vector<Stroke> parts;
   if (lo > 0) {
     std::vector<P> before(s.Points.begin(), s.Points.begin() + ptrdiff_t(std::ceil(lo)));
@@ -249,9 +246,19 @@ void trim(size_t j, double v) {
     parts.back().Points = Slice<P>(std::move(after));
   }
   for (Stroke& p : parts) p.handDrawn = false;
-  const int64_t l = s.Layer;
+  return parts;
+}
+
+void trim(size_t j, double v) {
+  Doc& d = doc();
+  const auto parts = trimmed(j, v);
+  if (!parts) {
+    engine.message = "No hay cruces en esa línea";
+    return;
+  }
+  const int64_t l = d.Strokes[j].Layer;
   checkpoint();
-  d.Strokes = replaced(d.Strokes, j, parts);
+  d.Strokes = replaced(d.Strokes, j, *parts);
   rebuild(l);
   engine.dirty = true;
   changed();

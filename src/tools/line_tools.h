@@ -28,6 +28,9 @@ bool special(double x, double y);
 void eraseStroke(size_t j);
 // Tool 22: cuts stroke j at the crossings nearest to parameter v on either side.
 void trim(size_t j, double v);
+// The strokes that replace stroke j in that cut (the piece before the
+// crossings and the piece after, where they exist); none without crossings.
+std::optional<std::vector<Stroke>> trimmed(size_t j, double v);
 // Tool 24: re-inks stroke j and every stroke connected to it by crossings.
 void connected(size_t j);
 // Tool 21: every stroke whose ink is c takes the current ink.

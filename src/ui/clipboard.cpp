@@ -7,12 +7,21 @@
 
 #include "codec/codec.h"
 #include "ui/host.h"
+#include "ui/pixel_ui.h"
 
 namespace tarn {
 
-ClipState clip;
+namespace {
+ClipState fresh() {
+  ClipState c;
+  c.pasteLayer = pasteAsLayer;
+  return c;
+}
+}  // namespace
 
-void resetClip() { clip = ClipState{}; }
+ClipState clip = fresh();
+
+void resetClip() { clip = fresh(); }
 
 namespace {
 

@@ -23,8 +23,8 @@ inline constexpr int64_t kClipMaxPixels = 24000000;
 
 struct ClipState {
   ImageRef localClip;  // the last copied selection, for the program's own paste
-  // Adds an image as a new layer with the given name: the paste of the
-  // editing tools, which sets it; nothing is pasted while it is empty.
+  // Adds an image as a new layer with the given name (the paste of the
+  // editing tools by default); nothing is pasted while it is empty.
   std::function<void(const Image&, const std::string& title)> pasteLayer;
 };
 

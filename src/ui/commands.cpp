@@ -17,8 +17,10 @@
 #include "ui/book_ui.h"
 #include "ui/input_state.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -112,6 +114,7 @@ void action(const std::string& id) {
 }
 
 bool run6(const std::string& id) {
+  if (studioSetCommand(id)) return true;
   if (oneOf(id, {"all", "invert", "none", "rect", "free", "magic", "mask", "nomask", "reveal", "conceal", "frommask",
                  "grid", "rule"})) {
     selectionCommand(id);
@@ -127,11 +130,11 @@ bool run6(const std::string& id) {
     kit.popup = "folders";
   } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
     kit.popup = id;
+  } else if (pixelCommand(id)) {
   } else if (textCommand(id)) {
-  } else if (oneOf(id, {"copy", "cut", "merged", "clearSelected", "crop", "resize", "canvas",
-                        "warp", "wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
+  } else if (oneOf(id, {"wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
                         "tabs", "craft", "prefs"})) {
-    // Paste and transform, the stationery, the sketchbook crafts, the
+    // The stationery, the sketchbook crafts, the
     // rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "tools/image_import.h"
 #include "ui/app.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
@@ -11,9 +12,9 @@
 
 namespace tarn {
 
-DropState drops;
+DropState drops{photoLayer};
 
-void resetDrops() { drops = DropState{}; }
+void resetDrops() { drops = DropState{photoLayer}; }
 
 std::string extensionOf(const std::string& path) {
   size_t dot = path.rfind('.');

@@ -11,8 +11,8 @@ namespace tarn {
 inline constexpr size_t kMaxDrops = 12;
 
 struct DropState {
-  // Imports an image file as a new layer: the image import sets it; while
-  // it is empty a dropped image cannot be imported.
+  // Imports an image file as a new layer (the image import by default);
+  // while it is empty a dropped image cannot be imported.
   std::function<Err(const std::string& path)> importLayer;
 };
 

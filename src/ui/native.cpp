@@ -21,6 +21,7 @@
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
+#include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 
@@ -212,8 +213,9 @@ void command(const std::string& id) {
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    // "photo", "jacket" and "texture" join with image import, covers and
-    // bucket textures.
+    else if (id == "photo") importPhoto();
+    else if (id == "texture") chooseTexture();
+    // "jacket" joins with covers.
   }
   app.modal = false;
   app.redraw = true;

@@ -13,7 +13,9 @@
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
+#include "ui/pixel_ui.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 #include "engine/utf8.h"
 
 namespace tarn {
@@ -123,10 +125,12 @@ void popupUI() {
   const std::string& id = kit.popup;
   if (!menus.prompt.submit) {
     // The studio's dialogs first, then the editing tools' own popups.
-    if (studioDialog()) return;
+    if (studioDialog() || studioSetDialog()) return;
     if (id == "fusion") return fusionUI();
     if (id == "folders") return foldersUI();
     if (id == "select") return selectionUI();
+    if (id == "place") return collageUI();
+    if (id == "warp") return transformUI();
   }
   // Every other popup, and those whose dialogs are still to come, in the generic frame.
   genericFrame();

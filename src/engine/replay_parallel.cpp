@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/dab.h"
+#include "engine/over_kernel.h"
+#include "engine/pen.h"
+#include "engine/raster.h"
+#include "engine/replay.h"
+#include "engine/replay_jobs.h"
+#include "engine/workers.h"
+
+namespace tarn {
+
+namespace {
+
+// A chunk holds at most about this many dabs (40 bytes each) and this many
+// bytes of decoded payloads, besides one stroke that alone is larger.
+constexpr size_t kChunkDabs = size_t(1) << 19;
+constexpr size_t kChunkBytes = size_t(128) << 20;
+// Band heights are multiples of 8 rows, so hard-pixel blocks never straddle
+// two bands and the row kernels meet pixels in the same groups as over a
+// whole image.
+constexpr int kBandAlign = 8;
+
+constexpr uint8_t bit(int f) { return uint8_t(1u << f); }
+
+// One stroke of a chunk, with everything its bands need decided beforehand.
+struct Step {
+  const Stroke* s = nullptr;
+  uint32_t job = 0;
+  StrokeKind kind = StrokeKind::pen;
+  bool copyFrames = false;  // frames 1..3 become copies of frame 0 before drawing
+  uint8_t targets = 0;      // raster and fill: the frame images drawn on
+  int frames = 0;           // pen: frame images the path draws on
+  std::array<ConstImageRef, kFrames> payload{};  // decoded, page-sized
+  std::shared_ptr<const Stroke> restricted;      // pen: copy carrying its decoded stencil
+  int stencil = -1;                              // index into the chunk's stencil table
+  std::vector<PathDab> dabs;
+  int lo = 1 << 30, hi = -(1 << 30);             // rows the dabs may change
+};
+
+ConstImageRef pageSized(Image im, int w, int h) {
+  if (im.w == w && im.h == h) return std::make_shared<const Image>(std::move(im));
+  auto out = std::make_shared<Image>(w, h);
+  copyOnto(*out, im, 0, 0);
+  return out;
+}
+
+// Dabs a pen stroke may make, for sizing chunks: sub-steps of the raw path,
+// a few dabs each, on every frame a wobbling stroke draws.
+size_t dabEstimate(const Stroke& s) {
+  size_t n = 0;
+  const P* a = nullptr;
+  for (const P& p : s.Points) {
+    double d = a ? std::hypot(p.X - a->X, p.Y - a->Y) : 0;
+    n += size_t(std::min(1e6, std::max(1.0, std::ceil(d / 1.7))));
+    a = &p;
+  }
+  return n * 3 * (s.Wiggle != 0 ? kFrames : 1);
+}
+
+size_t payloadEstimate(const Stroke& s, size_t page) {
+  switch (kindOf(s)) {
+    case StrokeKind::frameSet: return kFrames * page;
+    case StrokeKind::raster: return page;
+    case StrokeKind::pen: return s.Restrict.empty() ? 0 : page / 4;
+    default: return 0;
+  }
+}
+
+int framesInUse(uint8_t have) {
+  int n = 1;
+  while (n < kFrames && (have & bit(n))) n++;
+  return n;
+}
+
+struct Runner {
+  const Doc& d;
+  std::vector<LayerJob>& jobs;
+  int W, H;
+  std::vector<uint8_t> have;  // per job: frame images that exist (bit f)
+
+  // prepare(): frame 0 exists; a wobbling stroke copies it to frames 1..3.
+  void prepare(Step& st, std::vector<std::pair<uint32_t, int>>& make) {
+    uint8_t& h = have[st.job];
+    auto need = [&](int f) {
+      if (!(h & bit(f))) make.push_back({st.job, f});
+      h |= bit(f);
+    };
+    need(0);
+    if (st.s->Wiggle == 0 || (h & bit(1))) return;
+    st.copyFrames = true;
+    for (int f = 1; f < kFrames; f++) need(f);
+  }
+
+  void decodePayloads(std::vector<Step>& steps) {
+    // Strokes drawn in one selection share its bytes: each distinct stencil
+    // is decoded once.
+    std::vector<const Bytes*> table;
+    std::unordered_map<const void*, int> seen;
+    for (Step& st : steps)
+      if (st.kind == StrokeKind::pen && !st.s->stencil && !st.s->Restrict.empty()) {
+        auto [it, fresh] = seen.try_emplace(st.s->Restrict.ref.get(), int(table.size()));
+        if (fresh) table.push_back(&st.s->Restrict);
+        st.stencil = it->second;
+      }
+    std::vector<MaskRef> masks(table.size());
+    size_t n = steps.size();
+    parallelFor(n + table.size(), [&](size_t i) {
+      if (i >= n) {
+        if (auto im = decode(*table[i - n])) masks[i - n] = alphaMask(*im, W, H);
+        return;
+      }
+      Step& st = steps[i];
+      if (st.kind == StrokeKind::raster) {
+        if (auto im = decode(st.s->Raster)) st.payload[0] = pageSized(std::move(*im), W, H);
+      } else if (st.kind == StrokeKind::frameSet) {
+        const Bytes* entries[kFrames] = {&st.s->Raster, &st.s->Variants[0], &st.s->Variants[1], &st.s->Variants[2]};
+        for (int f = 0; f < kFrames; f++)
+          if (auto im = decode(*entries[f])) st.payload[size_t(f)] = pageSized(std::move(*im), W, H);
+      }
+    });
+    for (Step& st : steps)
+      if (st.stencil >= 0 && masks[size_t(st.stencil)]) {
+        auto c = std::make_shared<Stroke>(*st.s);
+        c->stencil = masks[size_t(st.stencil)];
+        st.restricted = std::move(c);
+      }
+  }
+
+  // Which frame images each stroke makes and draws on, in stroke order.
+  void decideFrames(std::vector<Step>& steps) {
+    std::vector<std::pair<uint32_t, int>> make;
+    for (Step& st : steps) {
+      switch (st.kind) {
+        case StrokeKind::frameSet:
+          for (int f = 0; f < kFrames; f++)
+            if (st.payload[size_t(f)]) {
+              if (!(have[st.job] & bit(f))) make.push_back({st.job, f});
+              have[st.job] |= bit(f);
+            }
+          break;
+        case StrokeKind::raster:
+          if (!st.payload[0]) break;
+          prepare(st, make);
+          st.targets = have[st.job];
+          break;
+        case StrokeKind::fill:
+          prepare(st, make);
+          st.targets = have[st.job];
+          break;
+        case StrokeKind::pen:
+          if (st.s->Points.empty()) break;
+          prepare(st, make);
+          st.frames = framesInUse(have[st.job]);
+          break;
+        case StrokeKind::text: break;
+      }
+    }
+    parallelFor(make.size(), [&](size_t i) {
+      jobs[make[i].first].frames[size_t(make[i].second)] = std::make_shared<Image>(W, H);
+    });
+  }
+
+  void walkPaths(std::vector<Step>& steps) {
+    parallelFor(steps.size(), [&](size_t i) {
+      Step& st = steps[i];
+      if (st.frames == 0) return;
+      Pen t;
+      for (const P& p : st.s->Points) pathDabs(t, *st.s, p, st.frames, st.dabs);
+      for (const PathDab& d : st.dabs) st.lo = std::min(st.lo, d.lo), st.hi = std::max(st.hi, d.hi);
+    });
+  }
+
+  void paintBand(const Step& st, FrameSet& fr, int y0, int y1) const {
+    const size_t bytes = size_t(W) * 4 * size_t(y1 - y0);
+    if (st.copyFrames)
+      for (int f = 1; f < kFrames; f++) std::memcpy(fr[size_t(f)]->row(y0), fr[0]->row(y0), bytes);
+    switch (st.kind) {
+      case StrokeKind::frameSet:
+        for (int f = 0; f < kFrames; f++)
+          if (st.payload[size_t(f)]) std::memcpy(fr[size_t(f)]->row(y0), st.payload[size_t(f)]->row(y0), bytes);
+        return;
+      case StrokeKind::raster:
+        if (!st.payload[0]) return;
+        for (int f = 0; f < kFrames; f++)
+          if (st.targets & bit(f)) overSpan(fr[size_t(f)]->row(y0), st.payload[0]->row(y0), size_t(W) * size_t(y1 - y0));
+        return;
+      case StrokeKind::fill: {
+        const uint8_t c[4] = {st.s->Ink.R, st.s->Ink.G, st.s->Ink.B, st.s->Ink.A};
+        for (int f = 0; f < kFrames; f++) {
+          if (!(st.targets & bit(f))) continue;
+          Image& im = *fr[size_t(f)];
+          for (const tarn::Run& r : st.s->Runs) {
+            if (r.Y < y0 || r.Y >= y1) continue;
+            int64_t x0 = std::max<int64_t>(0, std::min(r.X, r.End)), x1 = std::min<int64_t>(W, std::max(r.X, r.End));
+            uint8_t* px = im.row(int(r.Y));
+            for (int64_t x = x0; x < x1; x++) std::memcpy(px + x * 4, c, 4);
+          }
+        }
+        return;
+      }
+      case StrokeKind::pen: {
+        if (st.hi < y0 || st.lo >= y1) return;
+        const Stroke& s = st.restricted ? *st.restricted : *st.s;
+        const RowBand rows{y0, y1};
+        for (const PathDab& d : st.dabs)
+          if (d.hi >= y0 && d.lo < y1) dot(*fr[size_t(d.frame)], s, d.x, d.y, d.v, rows);
+        return;
+      }
+      case StrokeKind::text: return;
+    }
+  }
+
+  void paintChunk(std::vector<Step>& steps) {
+    std::vector<std::vector<uint32_t>> perJob(jobs.size());
+    for (uint32_t i = 0; i < steps.size(); i++) perJob[steps[i].job].push_back(i);
+    std::vector<uint32_t> active;
+    for (uint32_t j = 0; j < jobs.size(); j++)
+      if (!perJob[j].empty()) active.push_back(j);
+    if (active.empty()) return;
+    // Enough bands to keep every worker busy while some bands hold more ink
+    // than others; one band on a single thread.
+    int threads = workerCount();
+    int bands = threads == 1 ? 1 : std::max(1, (threads * 4 + int(active.size()) - 1) / int(active.size()));
+    int rows = (H + bands - 1) / bands;
+    rows = std::max(kBandAlign, (rows + kBandAlign - 1) / kBandAlign * kBandAlign);
+    bands = (H + rows - 1) / rows;
+    parallelFor(active.size() * size_t(bands), [&](size_t t) {
+      uint32_t j = active[t / size_t(bands)];
+      int y0 = int(t % size_t(bands)) * rows, y1 = std::min(H, y0 + rows);
+      for (uint32_t i : perJob[j]) paintBand(steps[i], jobs[j].frames, y0, y1);
+    });
+  }
+};
+
+// Slots holding strokes that are painted by other means than pixel rows
+// (text stamps) are replayed one stroke after another on the calling thread.
+bool rowWise(const Doc& d, const LayerJob& j) {
+  for (uint32_t i : j.strokes)
+    if (kindOf(d.Strokes[i]) == StrokeKind::text) return false;
+  return true;
+}
+
+void replayInOrder(LayerJob& j) {
+  FrameSet kept = engine.layers[size_t(j.slot)];
+  engine.layers[size_t(j.slot)] = j.frames;
+  for (uint32_t i : j.strokes) paint(engine.doc.Strokes[i]);
+  j.frames = engine.layers[size_t(j.slot)];
+  engine.layers[size_t(j.slot)] = kept;
+  j.strokes.clear();
+}
+
+}  // namespace
+
+void runJobs(std::vector<LayerJob>& jobs, const std::function<void(double)>& progress) {
+  const Doc& d = engine.doc;
+  Runner run{d, jobs, int(d.W), int(d.H), std::vector<uint8_t>(jobs.size(), 0)};
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // (stroke, job) in stroke order
+  for (uint32_t j = 0; j < jobs.size(); j++) {
+    LayerJob& job = jobs[j];
+    if (!rowWise(d, job)) replayInOrder(job);
+    for (int f = 0; f < kFrames; f++)
+      if (job.frames[size_t(f)]) run.have[j] |= bit(f);
+    for (uint32_t i : job.strokes) order.push_back({i, j});
+  }
+  std::sort(order.begin(), order.end());
+  const size_t page = size_t(run.W) * size_t(run.H) * 4;
+  std::vector<size_t> cost(order.size());
+  double total = 0, done = 0;
+  for (size_t k = 0; k < order.size(); k++) {
+    const Stroke& s = d.Strokes[order[k].first];
+    cost[k] = dabEstimate(s) + payloadEstimate(s, page) / 64 + 1;
+    total += double(cost[k]);
+  }
+  for (size_t k = 0; k < order.size();) {
+    std::vector<Step> steps;
+    size_t dabs = 0, bytes = 0;
+    for (; k < order.size(); k++) {
+      const Stroke& s = d.Strokes[order[k].first];
+      size_t nd = kindOf(s) == StrokeKind::pen ? dabEstimate(s) : 0, nb = payloadEstimate(s, page);
+      if (!steps.empty() && (dabs + nd > kChunkDabs || bytes + nb > kChunkBytes)) break;
+      dabs += nd;
+      bytes += nb;
+      done += double(cost[k]);
+      Step st;
+      st.s = &s;
+      st.job = order[k].second;
+      st.kind = kindOf(s);
+      steps.push_back(std::move(st));
+    }
+    run.decodePayloads(steps);
+    run.decideFrames(steps);
+    run.walkPaths(steps);
+    run.paintChunk(steps);
+    if (progress) progress(total > 0 ? done / total : 1);
+  }
+}
+
+}  // namespace tarn
