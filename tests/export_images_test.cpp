@@ -1,6 +1,6 @@
 // The single-picture and archive kinds of the current page, read back by
 // the program's decoders and a zip reader; the independent readers run in
-// export_tools_test.cpp.
+// export_readers_test.cpp.
 #include <filesystem>
 
 #include "export/image_exports.h"
