@@ -1,5 +1,5 @@
 // Inputs that once broke a reader, kept as files in tests/regress/<reader>/
-// (decode, project, clipboard) once their fault was mended: each must now be
+// (decode, project, clipboard, ora, psd) once their fault was mended: each must now be
 // read or refused as the reader promises, within the decoders' memory bound.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,8 @@ const Reader kReaders[] = {
     {"decode", checks::decodeBroken},
     {"project", checks::projectBroken},
     {"clipboard", checks::clipboardBroken},
+    {"ora", checks::oraBroken},
+    {"psd", checks::psdBroken},
 };
 
 }  // namespace
