@@ -5,7 +5,7 @@
 // The layered imports start from the program's own OpenRaster and PSD
 // writers and the committed PSD fixtures of independent writers.
 //   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*,
-//                    DIR/ora/*, DIR/psd/*
+//                    DIR/brush/*, DIR/ora/*, DIR/psd/*
 #include <filesystem>
 #include <fstream>
 
@@ -14,8 +14,10 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/replay.h"
+#include "engine/stationery.h"
 #include "export/image_exports.h"
 #include "export/zip_archive.h"
+#include "project/brush_file.h"
 #include "project/pages.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
@@ -254,6 +256,16 @@ void layeredSeeds() {
 
 }  // namespace
 
+void brushSeeds() {
+  for (int style : {0, 7, 13}) put("brush", "stock" + std::to_string(style) + ".tbrush", encodeBrush(stockNib(style)));
+  Nib tipped = stockNib(4);
+  ByteVec tip(4096);
+  for (size_t i = 0; i < tip.size(); i++) tip[i] = uint8_t(i * 7);
+  tipped.Tip = Bytes(std::move(tip));
+  tipped.Name = "Lápiz ñ 日本";
+  put("brush", "tip.tbrush", encodeBrush(tipped));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz-seeds DIR\n");
@@ -263,6 +275,7 @@ int main(int argc, char** argv) {
   imageSeeds();
   projectSeeds();
   clipboardSeeds();
+  brushSeeds();
   layeredSeeds();
   return 0;
 }

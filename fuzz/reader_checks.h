@@ -12,6 +12,7 @@
 #include "export/psd_import.h"
 #include "export/psd_reader.h"
 #include "export/zip_archive.h"
+#include "project/brush_file.h"
 #include "project/project_file.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
@@ -102,6 +103,17 @@ inline const char* psdBroken(In b) {
     return m == kPsdRefused || m == kPsdInvalid ? nullptr : "a refusal with another message";
   }
   return importedPageBroken(*d, 4096);
+}
+
+// A brush file: refused with its one message, or a brush within every
+// range that is written and read back the same.
+inline const char* brushBroken(In b) {
+  auto n = parseBrush(b);
+  if (!n) return n.error().msg == kBadBrush ? nullptr : "a refusal with another message";
+  if (!valid(*n)) return "a brush outside its ranges";
+  auto again = parseBrush(encodeBrush(*n));
+  if (!again || !(*again == *n)) return "a brush that does not read back the same";
+  return nullptr;
 }
 
 }  // namespace tarn::checks
