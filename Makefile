@@ -7,9 +7,10 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libfreetype-dev libzip-dev libpugixml-dev libsimdjson-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools \
-  libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3
+  libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 \
+  dpkg-dev lintian
 
-.PHONY: deps build test bench run install clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
+.PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
 # Installs only what is missing; refreshes the package lists only when an install fails.
 deps:
@@ -55,6 +56,16 @@ install: deps $(BUILD)/build.ninja
 	  update-desktop-database -q $(PREFIX)/share/applications >/dev/null 2>&1 || true; \
 	  gtk-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor >/dev/null 2>&1 || true; \
 	fi
+
+# The Debian package $(BUILD)/tarn-paint_<version>_amd64.deb (dpkg-deb;
+# dependencies from dpkg-shlibdeps; lintian must report no errors).
+deb: deps build
+	scripts/linux/deb.sh $(BUILD)
+
+# The package installed with dpkg into a scratch root: its files, and
+# tarn-cli run from there.
+deb-test: deb
+	scripts/linux/deb_test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
@@ -133,14 +144,14 @@ fuzz-seeds: deps fuzz-deps $(FUZZ_BUILD)/build.ninja
 WIN_BUILD ?= build-win
 WIN_LIBS ?= build-winlibs
 WIN_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  mingw-w64-x86-64-dev dpkg-dev nasm zip
+  mingw-w64-x86-64-dev dpkg-dev nasm zip nsis
 WIN_SMOKE_PACKAGES = wine wine64 xvfb xdotool imagemagick x11-utils python3
 # The optional libraries, once the program uses them.
 WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip) $(shell grep -qi pugixml CMakeLists.txt && echo pugixml)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-smoke windows-test windows-deps
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -154,6 +165,18 @@ windows: windows-deps
 # A zip with the program, a short README and the licence of every library and font inside.
 windows-package: windows
 	scripts/windows/package.sh $(WIN_BUILD) $(abspath $(WIN_LIBS))
+
+# The installer, $(WIN_BUILD)/TarnPaint-<version>-setup.exe (NSIS): per user
+# without administrator rights, or for every user when run elevated.
+windows-installer: windows-package
+	scripts/windows/installer.sh $(WIN_BUILD)
+
+# The installer under Wine in a prefix of its own: silent install, the
+# program started through the .tarn association, the window at 200 % on a
+# 2560 x 1600 screen, silent uninstall.
+windows-installer-test: windows-installer build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/installer_test.sh $(WIN_BUILD) $(BUILD)
 
 # The Windows tests (tests/windows: file calls, window messages, clipboard,
 # drops) under Wine.

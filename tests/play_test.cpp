@@ -213,6 +213,20 @@ TEST_F(PlayTest, DateLineSetsTheVirtualClock) {
   EXPECT_EQ(r.code, 1);
 }
 
+TEST_F(PlayTest, SettingsSurviveARestartWithTheSameCacheFolder) {
+  fs::create_directories(dir / "cache");
+  PlayRun first = golden("settings_set.play", "--skip-intro --cache cache");
+  EXPECT_NE(first.out.find("closed"), std::string::npos) << first.out;
+  golden("settings_show.play", "--skip-intro --cache cache");
+  fs::rename(dir / "shown.png", dir / "restarted.png");
+  // A fresh folder in a system speaking English, with the same key bound by hand.
+  PlayRun fresh = inline_("action hotkeys\nwait 20\ndown 450 270\nup\nkey Q\nshot shown.png\n", "--skip-intro --lang 1");
+  EXPECT_EQ(fresh.code, 0) << fresh.err;
+  same("restarted.png", "shown.png");
+  golden("settings_show.play", "--skip-intro");
+  differ("restarted.png", "shown.png");
+}
+
 TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
   golden("words_lines.play");
   same("shown_canvas.png", "reopened_canvas.png");

@@ -154,7 +154,7 @@ TEST_F(ToolsText, EditingTakesTheCurrentInkAndSizeAndEditsTheLastCaption) {
 TEST_F(ToolsText, TextCommandsArmThePressAndOpenThePrompt) {
   engine.message.clear();
   kit.popup = "select";
-  ASSERT_TRUE(textCommand("editText"));
+  EXPECT_EQ(checkpointsOf([] { EXPECT_TRUE(textCommand("editText")); }), 0u);
   EXPECT_EQ(engine.message, "Elige una capa de texto");
   EXPECT_EQ(kit.popup, "");
   EXPECT_FALSE(menus.prompt.submit);

@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "engine/warp.h"
 #include "engine/history_state.h"
+#include "engine/stationery.h"
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
@@ -14,6 +15,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/settings.h"
 #include "ui/ui_state.h"
 
 namespace tarn::testing {
@@ -36,6 +38,8 @@ inline void resetInterface() {
   resetLayerList();
   resetWarp();
   resetProgramFolder();
+  resetStationery();
+  resetSettings();
 }
 
 }  // namespace tarn::testing

@@ -15,6 +15,9 @@ int playCommand(const std::vector<std::string>& args) {
       o.skipIntro = true;
     } else if (a == "--cache" && i + 1 < args.size()) {
       o.cacheDir = args[++i];
+    } else if (a == "--lang" && i + 1 < args.size()) {
+      o.language = std::atoi(args[++i].c_str());
+      if (o.language < 0 || o.language > 3) o.language = 0;
     } else if (a == "--size" && i + 2 < args.size()) {
       o.width = std::atoi(args[i + 1].c_str());
       o.height = std::atoi(args[i + 2].c_str());
@@ -22,12 +25,12 @@ int playCommand(const std::vector<std::string>& args) {
     } else if (o.script.empty() && !a.starts_with("--")) {
       o.script = a;
     } else {
-      std::fprintf(stderr, "usage: tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n");
+      std::fprintf(stderr, "usage: tarn-cli play [--skip-intro] [--cache DIR] [--lang N] [--size W H] SCRIPT\n");
       return 2;
     }
   }
   if (o.script.empty()) {
-    std::fprintf(stderr, "usage: tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n");
+    std::fprintf(stderr, "usage: tarn-cli play [--skip-intro] [--cache DIR] [--lang N] [--size W H] SCRIPT\n");
     return 2;
   }
   return headless::play(o);

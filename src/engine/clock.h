@@ -14,6 +14,10 @@ struct ClockSource {
 
 extern ClockSource clockSource;
 int64_t nowMs();
+// Nanoseconds since the epoch, never the same twice in a run: the system
+// clock's, or a replaced source's milliseconds with a count below them.
+// UI thread only.
+int64_t nowNs();
 std::tm localNow();
 // The local calendar time of a moment.
 std::tm localTimeOf(std::time_t t);

@@ -5,6 +5,7 @@
 
 #include "project/json_reader.h"
 #include "project/json_writer.h"
+#include "project/nib_json.h"
 #include "project/project_json.h"
 
 namespace tarn {
@@ -93,6 +94,8 @@ void writeRuns(JsonWriter& w, const Slice<Run>& runs) {
   w.endArray();
 }
 
+}  // namespace
+
 void writeNib(JsonWriter& w, const Nib& n) {
   w.beginObject();
   w.key("Name"), w.string(n.Name);
@@ -113,6 +116,8 @@ void writeNib(JsonWriter& w, const Nib& n) {
   if (!n.Tip.empty()) w.key("Tip"), w.bytes(n.Tip);
   w.endObject();
 }
+
+namespace {
 
 void writeStroke(JsonWriter& w, const Stroke& s) {
   w.beginObject();
@@ -306,6 +311,8 @@ constexpr std::string_view kNibFields[] = {"Name", "Style", "Width", "Flow", "Gr
                                            "Rotation", "Flat", "Velocity", "Tilt", "PressureWidth",
                                            "PressureFlow", "Tooth", "Mid", "Pigment", "Tip"};
 
+}  // namespace
+
 bool readNib(Element e, std::optional<Nib>& out) {
   if (e.is_null()) {
     out.reset();
@@ -329,6 +336,8 @@ bool readNib(Element e, std::optional<Nib>& out) {
   }
   return true;
 }
+
+namespace {
 
 enum StrokeField {
   sNib, sLean, sSymmetric, sRestrict, sCaption, sPt, sAnchor, sVariants, sRaster, sBrush, sLock,

@@ -109,8 +109,10 @@ struct SegmentGrid {
   std::vector<uint32_t> start; // cell c holds entries start[c] .. start[c + 1] - 1
   std::vector<uint32_t> seg;
 
-  int cellX(double x) const { return std::clamp(int((x - all.x0) / cw), 0, n - 1); }
-  int cellY(double y) const { return std::clamp(int((y - all.y0) / ch), 0, n - 1); }
+  int cellX(double x) const { return cell((x - all.x0) / cw); }
+  int cellY(double y) const { return cell((y - all.y0) / ch); }
+  // Clamped before the conversion, which far-off or undefined values would overflow.
+  int cell(double c) const { return c >= 1 ? int(std::min(c, double(n - 1))) : 0; }
 
   SegmentGrid(const Slice<P>& t) {
     const size_t m = t.size() - 1;
@@ -330,7 +332,8 @@ void area() {
       const P& b = pts[(i + 1) % n];
       if (v < std::min(a.Y, b.Y) || v >= std::max(a.Y, b.Y)) continue;
       const double x = a.X + (v - a.Y) * (b.X - a.X) / (b.Y - a.Y);
-      xs.push_back(std::clamp<int64_t>(int64_t(std::round(x)), 0, d.W));
+      const double r = std::round(x);
+      xs.push_back(r > 0 ? int64_t(std::min(r, double(d.W))) : 0);
     }
     std::sort(xs.begin(), xs.end());
     for (size_t k = 0; k + 1 < xs.size(); k += 2)

@@ -5,11 +5,13 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/stationery.h"
 #include "engine/process_replay.h"
 #include "project/history.h"
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
+#include "project/rescue.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -19,6 +21,7 @@
 #include "ui/new_project.h"
 #include "ui/pointer.h"
 #include "ui/screen_state.h"
+#include "ui/settings.h"
 #include "ui/studio.h"
 
 namespace tarn {
@@ -86,6 +89,8 @@ void animate(int64_t now) {
 void startApp() {
   resetApp();
   resetEngine();
+  resetStationery();
+  resetSettings();
   resetBook();
   resetHistory();
   resetKit();
@@ -97,7 +102,8 @@ void startApp() {
   resetDrops();
   findProgramFolder(host.cacheDir);
   readList(programFolder.folder);
-  // The settings and rescue lists are read here once they exist.
+  preferences(false);
+  loadOptions();
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
@@ -151,7 +157,11 @@ bool appClose() {
   app.modal = true;
   // The question about unsaved changes in other project tabs comes first once tabs exist.
   bool ok = !engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes;
-  // Before the window goes: the rescue writers are joined and the settings written, once they exist.
+  if (ok) {
+    waitRescueWriters();
+    saveOptions();
+    preferences(true);
+  }
   app.modal = false;
   return ok;
 }

@@ -53,10 +53,12 @@ void appKeyDown(int vk);
 void appKeyUp(int vk);
 void appChar(uint32_t codepoint);
 
-// Mouse path: client pixels, pressure 1.
-void mouseDown(int x, int y);
-void mouseMove(int x, int y);
-void mouseUp(int x, int y);
+// Mouse path: logical client pixels (ui/scale.h), pressure 1. A fraction is
+// the device's precision beyond the logical pixel: hits take the whole
+// pixel, strokes the exact point.
+void mouseDown(double x, double y);
+void mouseMove(double x, double y);
+void mouseUp(double x, double y);
 
 // Pen path. A host fills one record per pointer message; `pen` is false for
 // a pointer that is not a pen (touch, mouse), which the host must then hand
@@ -66,7 +68,7 @@ struct PenRecord {
   int32_t id = 0;            // pointer id
   bool pen = true;           // the system gave pen data for this pointer
   bool canceled = false;     // the contact was cancelled
-  int x = 0, y = 0;          // client pixels
+  double x = 0, y = 0;       // logical client pixels, with the device's fraction
   bool hasPressure = false;  // the pressure field is valid
   double pressure = 0;       // device pressure scaled to 0..1 (Win32: / 1024)
   double tiltX = 0, tiltY = 0;  // degrees from the vertical, -90..90

@@ -26,29 +26,38 @@ void capture(bool on) {
   if (host.capture) host.capture(on);
 }
 
+// Kept far inside int range whatever a device reports.
+void setCursor(double x, double y) {
+  constexpr double kFar = 1e6;
+  x = std::isfinite(x) ? std::clamp(x, -kFar, kFar) : 0;
+  y = std::isfinite(y) ? std::clamp(y, -kFar, kFar) : 0;
+  kit.cursor = {int(std::floor(x)), int(std::floor(y))};
+  kit.fineX = x, kit.fineY = y;
+}
+
 }  // namespace
 
-void mouseDown(int x, int y) {
+void mouseDown(double x, double y) {
   if (app.modal || app.pointer) return;
   noteInput(true);
-  kit.cursor = {x, y};
+  setCursor(x, y);
   down(1);
   if (held()) capture(true);  // moves and the release outside the window still arrive
   app.redraw = true;
 }
 
-void mouseMove(int x, int y) {
+void mouseMove(double x, double y) {
   if (app.modal || app.pointer || !held()) return;  // hovering requests no frame
   noteInput(false);
-  kit.cursor = {x, y};
+  setCursor(x, y);
   move(1);
   app.redraw = true;
 }
 
-void mouseUp(int x, int y) {
+void mouseUp(double x, double y) {
   if (app.modal || app.pointer) return;
   noteInput(false);
-  kit.cursor = {x, y};
+  setCursor(x, y);
   up();
   capture(false);
   app.redraw = true;
@@ -59,7 +68,7 @@ bool penInput(PenEvent e, const PenRecord& r) {
   if (e == PenEvent::update && r.id != app.pointer) return true;  // hovering, or another pen
   if (app.pointer != 0 && r.id != app.pointer) return true;
   noteInput(e == PenEvent::down);
-  kit.cursor = {r.x, r.y};
+  setCursor(r.x, r.y);
   double v = r.hasPressure ? std::clamp(r.pressure, 0.0, 1.0) : 1.0;
   engine.tiltNow = std::min(std::floor(std::hypot(r.tiltX, r.tiltY)), 90.0);
   // A cancelled contact ends like a release, whatever message carries it.

@@ -1,5 +1,6 @@
 #include "ui/blit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -55,6 +56,30 @@ void screenToBgrx(const Image& im, std::vector<uint8_t>& out) {
   size_t n = size_t(im.w) * size_t(im.h);
   if (out.size() != n * 4) out.assign(n * 4, 0);
   if (n) rgbaToBgrx(im.px.data(), out.data(), n);
+}
+
+void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<uint8_t>& out) {
+  if (scale == 1 && w == im.w && h == im.h) return screenToBgrx(im, out);
+  w = std::max(w, 0), h = std::max(h, 0);
+  size_t n = size_t(w) * size_t(h);
+  if (out.size() != n * 4) out.assign(n * 4, 0);
+  if (n == 0 || im.w <= 0 || im.h <= 0) return;
+  const int cols = std::min(im.w, (w + scale - 1) / scale);  // source columns that reach the bitmap
+  std::vector<uint32_t> line(static_cast<size_t>(cols));
+  const size_t stride = size_t(w) * 4;
+  for (int y = 0; y < h; y++) {
+    uint8_t* dst = out.data() + size_t(y) * stride;
+    int sy = std::min(y / scale, im.h - 1);
+    if (y > 0 && sy == std::min((y - 1) / scale, im.h - 1)) {
+      std::memcpy(dst, dst - stride, stride);  // the same source row as the row above
+      continue;
+    }
+    rgbaToBgrx(im.row(sy), reinterpret_cast<uint8_t*>(line.data()), size_t(cols));
+    int x = 0;
+    for (int sx = 0; sx < cols; sx++)
+      for (int k = 0; k < scale && x < w; k++) std::memcpy(dst + size_t(x++) * 4, &line[size_t(sx)], 4);
+    for (; x < w; x++) std::memcpy(dst + size_t(x) * 4, &line[size_t(cols) - 1], 4);
+  }
 }
 
 }  // namespace tarn

@@ -18,4 +18,10 @@ void rgbaToBgrx(const uint8_t* src, uint8_t* dst, size_t n);
 // The whole image into out; out is reallocated only when its length differs.
 void screenToBgrx(const Image& im, std::vector<uint8_t>& out);
 
+// The image into a w × h bitmap at a whole-number scale, each pixel a
+// scale × scale block (nearest neighbour); device pixels past the last block
+// repeat the last column and row, those past a larger image are cut off. out
+// is reallocated only when its length differs.
+void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<uint8_t>& out);
+
 }  // namespace tarn

@@ -20,6 +20,7 @@
 #include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -113,6 +114,7 @@ void action(const std::string& id) {
 }
 
 bool run6(const std::string& id) {
+  if (studioSetCommand(id)) return true;
   if (oneOf(id, {"all", "invert", "none", "rect", "free", "magic", "mask", "nomask", "reveal", "conceal", "frommask",
                  "grid", "rule"})) {
     selectionCommand(id);

@@ -25,6 +25,10 @@ std::string extensionOf(const std::string& path) {
 
 void dropFiles(const std::vector<std::string>& paths) {
   if (app.modal || form.open || screen.intro || engine.stroke || !kit.popup.empty() || engine.replay) return;
+  importDropped(paths);
+}
+
+void importDropped(const std::vector<std::string>& paths) {
   app.redraw = true;
   size_t n = std::min(paths.size(), kMaxDrops);
   for (size_t i = 0; i < n; i++) {
@@ -35,9 +39,9 @@ void dropFiles(const std::vector<std::string>& paths) {
       command((ext == ".tarn" ? "recent:" : "readora:") + paths[i]);
       return;
     }
-    Err e = drops.importLayer ? drops.importLayer(paths[i]) : Err("No se pudo importar");
+    Err e = drops.importLayer ? drops.importLayer(paths[i]) : Err(kImportFailed);
     if (e) {
-      engine.message = "No se pudo importar";
+      engine.message = kImportFailed;
       return;
     }
   }

@@ -9,6 +9,7 @@
 namespace tarn {
 
 inline constexpr size_t kMaxDrops = 12;
+inline constexpr const char* kImportFailed = "No se pudo importar";
 
 struct DropState {
   // Imports an image file as a new layer (the image import by default);
@@ -27,5 +28,8 @@ std::string extensionOf(const std::string& path);
 // (and ends the drop), anything else is imported as a layer until the
 // first failure. Ignored while anything modal or a stroke is up.
 void dropFiles(const std::vector<std::string>& paths);
+// The same for paths that arrive when nothing else is up (the file a
+// program start names): without the checks of the window's state.
+void importDropped(const std::vector<std::string>& paths);
 
 }  // namespace tarn

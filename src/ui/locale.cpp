@@ -57,6 +57,16 @@ const std::array<std::string, 4>* row(std::string_view key) {
 
 }  // namespace
 
+int languageOf(std::string_view name) {
+  std::string_view code = name.substr(0, name.find_first_of("_-.@"));
+  if (code.size() != 2) return 0;
+  char a = char(code[0] | 0x20), b = char(code[1] | 0x20);
+  if (a == 'e' && b == 'n') return 1;
+  if (a == 'r' && b == 'u') return 2;
+  if (a == 'j' && b == 'a') return 3;
+  return 0;
+}
+
 std::string tr(std::string_view text) {
   int L = locale.language;
   if (L <= 0 || L > 3) return std::string(text);

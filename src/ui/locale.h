@@ -34,6 +34,11 @@ void loadLocales(std::string_view table);
 // Loads the embedded table (once; tr does it on first use too).
 void loadLocales();
 
+// The language (0..3) of a system locale name such as "en_US.UTF-8",
+// "ru-RU" or "ja"; 0 (Spanish) for "es" and for every language the
+// program does not have.
+int languageOf(std::string_view localeName);
+
 // The text in the current language; unchanged when language is 0 or nothing
 // applies. Keeps "* " marks, "..." endings, surrounding spaces and the tail
 // of composed labels ("Grosor  12" -> "Size  12").

@@ -87,7 +87,9 @@ void pressCanvas(const P& p, double v) {
 }  // namespace
 
 P point(double v) {
-  P p = windowToPage(kit.cursor.X, kit.cursor.Y);
+  // The exact position where the host gave it for this cursor pixel.
+  bool fine = std::floor(kit.fineX) == kit.cursor.X && std::floor(kit.fineY) == kit.cursor.Y;
+  P p = fine ? windowToPage(kit.fineX, kit.fineY) : windowToPage(kit.cursor.X, kit.cursor.Y);
   p.V = v;
   return p;
 }

@@ -15,6 +15,7 @@
 #include "ui/menus.h"
 #include "ui/pixel_ui.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 #include "engine/utf8.h"
 
 namespace tarn {
@@ -124,7 +125,7 @@ void popupUI() {
   const std::string& id = kit.popup;
   if (!menus.prompt.submit) {
     // The studio's dialogs first, then the editing tools' own popups.
-    if (studioDialog()) return;
+    if (studioDialog() || studioSetDialog()) return;
     if (id == "fusion") return fusionUI();
     if (id == "folders") return foldersUI();
     if (id == "select") return selectionUI();

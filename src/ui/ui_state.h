@@ -35,6 +35,7 @@ struct UiKit {
   int drag = -1;            // index in the panel list of the panel moved by its title bar, -1 none
   Pt grab;                  // cursor minus the dragged panel's top-left corner at the press
   Pt cursor;                // last pointer position, set before every press, move and release
+  double fineX = 0, fineY = 0;  // the same with the device's fraction, when the host gave one
 
   std::string popup;        // id of the open popup or dialog, empty when none
   std::string bindNext;     // command waiting for a hotkey capture, empty when none

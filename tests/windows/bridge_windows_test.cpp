@@ -346,7 +346,7 @@ TEST(PenRecord, PressureTiltAndCancelFromThePensData) {
       {700, 45, 30, PEN_MASK_NONE, false, 700 / 1024.0, 0, 0},  // no pressure, no tilt reported
   };
   for (const Case& c : cases) {
-    tarn::PenRecord r = tarn::win::penRecord(7, penInfo(c.pressure, c.tx, c.ty, c.mask), POINT{30, 40});
+    tarn::PenRecord r = tarn::win::penRecord(7, penInfo(c.pressure, c.tx, c.ty, c.mask), 30, 40);
     EXPECT_EQ(r.id, 7);
     EXPECT_EQ(r.x, 30);
     EXPECT_EQ(r.y, 40);
@@ -356,14 +356,14 @@ TEST(PenRecord, PressureTiltAndCancelFromThePensData) {
     EXPECT_EQ(r.tiltY, c.tiltY);
     EXPECT_FALSE(r.canceled);
   }
-  EXPECT_TRUE(tarn::win::penRecord(7, penInfo(0, 0, 0, all, POINTER_FLAG_CANCELED), POINT{}).canceled);
+  EXPECT_TRUE(tarn::win::penRecord(7, penInfo(0, 0, 0, all, POINTER_FLAG_CANCELED), 0, 0).canceled);
 }
 
 TEST_F(Bridge, ASecondPenIsIgnoredUntilTheFirstIsLifted) {
   send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1152, 753));
   paint();
   const PEN_MASK all = PEN_MASK_PRESSURE | PEN_MASK_TILT_X | PEN_MASK_TILT_Y;
-  auto rec = [&](UINT32 id, int x, int y) { return tarn::win::penRecord(id, penInfo(512, 60, 60, all), POINT{x, y}); };
+  auto rec = [&](UINT32 id, int x, int y) { return tarn::win::penRecord(id, penInfo(512, 60, 60, all), x, y); };
   ASSERT_TRUE(tarn::penInput(tarn::PenEvent::down, rec(7, 560, 300)));
   ASSERT_EQ(tarn::app.pointer, 7);
   ASSERT_TRUE(tarn::engine.stroke);

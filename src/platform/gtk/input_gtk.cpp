@@ -33,8 +33,6 @@ double tiltDegrees() {
 constexpr int kVkShift = 16, kVkAlt = 18;  // VK_SHIFT, VK_MENU
 constexpr auto kMods = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
 
-int pixel(double v) { return int(std::floor(v)); }
-
 GdkDevice* sourceOf(GdkEvent* ev) {
   GdkDevice* d = gdk_event_get_source_device(ev);
   return d ? d : gdk_event_get_device(ev);
@@ -55,7 +53,7 @@ int32_t penId(GdkDevice* d) {
 PenRecord penRecord(GdkEvent* ev, GdkDevice* d, double x, double y) {
   PenRecord r;
   r.id = penId(d);
-  r.x = pixel(x), r.y = pixel(y);
+  r.x = x, r.y = y;  // GDK's positions are logical pixels already, fractions kept
   double v = 0;
   if (gdk_event_get_axis(ev, GDK_AXIS_PRESSURE, &v)) r.hasPressure = true, r.pressure = v;
   if (gdk_event_get_axis(ev, GDK_AXIS_XTILT, &v)) r.tiltX = std::clamp(v * tiltDegrees(), -90.0, 90.0);
@@ -82,7 +80,7 @@ gboolean onPress(GtkWidget* area, GdkEventButton* ev, gpointer) {
   gtkHost.held = holder(d);
   gtkHost.mods = GdkModifierType(ev->state & kMods);
   if (isPen(d)) penInput(PenEvent::down, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseDown(pixel(ev->x), pixel(ev->y));
+  else mouseDown(ev->x, ev->y);
   return TRUE;
 }
 
@@ -92,7 +90,7 @@ gboolean onRelease(GtkWidget*, GdkEventButton* ev, gpointer) {
   if (otherDevice(d)) return TRUE;
   gtkHost.held = nullptr;
   if (isPen(d)) penInput(PenEvent::up, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseUp(pixel(ev->x), pixel(ev->y));
+  else mouseUp(ev->x, ev->y);
   return TRUE;
 }
 
@@ -101,7 +99,7 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer) {
   if (otherDevice(d)) return TRUE;
   // A hovering pen, or a mouse with nothing held, is ignored by the shared layer.
   if (isPen(d)) penInput(PenEvent::update, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseMove(pixel(ev->x), pixel(ev->y));
+  else mouseMove(ev->x, ev->y);
   return TRUE;
 }
 

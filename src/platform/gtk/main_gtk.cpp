@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarn: no display to open the window on\n");
     return 2;
   }
+  installServices();  // start-up reads the settings from the cache directory the services name
   tarn::startApp();
-  installServices();
   installClipboard();
   if (!createWindow()) return 2;
   if (argc > 1) openAtStart(argv[1]);

@@ -168,6 +168,9 @@ void installServices() {
   // No capture call: the press's implicit grab already brings the moves
   // and the release from outside the window until the button is let go.
   host.cacheDir = g_get_user_cache_dir();
+  // The user's preferred message language, from the locale settings.
+  const gchar* const* names = g_get_language_names();
+  host.systemLanguage = names && names[0] ? languageOf(names[0]) : 0;
 }
 
 }  // namespace tarn::linux_host

@@ -3,11 +3,9 @@
 // for one paint when the program wants a frame.
 #include <filesystem>
 
-#include "engine/engine_state.h"
 #include "platform/gtk/gtk_host.h"
 #include "ui/app.h"
-#include "ui/new_project.h"
-#include "ui/studio.h"
+#include "ui/start_file.h"
 #include "ui/ui_state.h"
 
 namespace tarn::linux_host {
@@ -93,13 +91,7 @@ void openAtStart(const std::string& given) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        const std::string& path = *static_cast<std::string*>(data);
-        engine.message.clear();
-        command("recent:" + path);
-        // An opened file takes the place of the new-project form; after a
-        // failure (its error was shown) the form stays up.
-        if (engine.message == "Archivo abierto") form.open = false;
-        app.redraw = true;
+        tarn::openAtStart(*static_cast<std::string*>(data));
         return G_SOURCE_REMOVE;
       },
       path, [](gpointer data) { delete static_cast<std::string*>(data); });

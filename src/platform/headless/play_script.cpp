@@ -21,6 +21,7 @@
 #include "platform/headless/play_keys.h"
 #include "export/save_kinds.h"
 #include "project/project_file.h"
+#include "project/rescue.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/drops.h"
@@ -392,6 +393,7 @@ int play(const PlayOptions& o) {
 
   run = Run{};
   install(startMs, cache);
+  host.systemLanguage = o.language;
   start(o);
   int status = 0;
   for (size_t i = first; i < lines.size() && !run.closed; i++) {
@@ -406,6 +408,7 @@ int play(const PlayOptions& o) {
     }
   }
   if (run.closed) std::printf("closed\n");
+  waitRescueWriters();  // as the process would, before its folder goes
   uninstall();
   if (tempCache) {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "ui/app.h"
 #include "ui/blit.h"
 #include "ui/drops.h"
+#include "ui/scale.h"
 #include "ui/ui_state.h"
 
 namespace tarn::win {
@@ -26,19 +27,92 @@ constexpr UINT kDropPathUnits = 32768;
 
 struct Bridge {
   std::vector<uint8_t> bitmap;  // the last frame as 32-bit BGRX, reused while the size stays
-  int bw = 0, bh = 0;           // its size
+  int bw = 0, bh = 0;           // its size in device pixels
+  int scale = 1;                // device pixels per logical pixel (ui/scale.h)
+  int dw = 0, dh = 0;           // the client size in device pixels
   wchar_t highSurrogate = 0;    // first half of a character typed as two WM_CHAR messages
 };
 Bridge bridge;
 
-using GetPointerPenInfoFn = BOOL(WINAPI*)(UINT32, POINTER_PEN_INFO*);
+// A user32 call looked up at run time: systems (and Wine versions) without
+// it still run the program, without what it adds.
+template <class Fn>
+Fn user32(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
 
-// Looked up at run time: systems (and Wine versions) without the pointer
-// API still run the program, with the mouse path alone.
+using GetPointerPenInfoFn = BOOL(WINAPI*)(UINT32, POINTER_PEN_INFO*);
+using GetPointerDeviceRectsFn = BOOL(WINAPI*)(HANDLE, RECT*, RECT*);
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+// Without the pointer API the program runs with the mouse path alone.
 GetPointerPenInfoFn penInfoCall() {
-  static GetPointerPenInfoFn fn = reinterpret_cast<GetPointerPenInfoFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetPointerPenInfo")));
+  static auto fn = user32<GetPointerPenInfoFn>("GetPointerPenInfo");
   return fn;
+}
+
+// The window's DPI (Windows 10 1607 and later), else the screen's.
+int windowDpi(HWND w) {
+  static auto fn = user32<GetDpiForWindowFn>("GetDpiForWindow");
+  if (fn)
+    if (UINT dpi = fn(w)) return int(dpi);
+  HDC dc = GetDC(nullptr);
+  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : kBaseDpi;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : kBaseDpi;
+}
+
+// The interface scale on the monitor that holds most of `area`, at `dpi`:
+// its work area less the window's frame at that DPI is what the client
+// area may take.
+int scaleFor(const RECT& area, int dpi) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &mi)) return 1;
+  RECT frame{0, 0, 0, 0};
+  static auto adjust = user32<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+  if (!adjust || !adjust(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, UINT(dpi)))
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  int w = (mi.rcWork.right - mi.rcWork.left) - (frame.right - frame.left);
+  int h = (mi.rcWork.bottom - mi.rcWork.top) - (frame.bottom - frame.top);
+  return interfaceScale(dpi, w, h);
+}
+
+// The client area in device pixels, shown as logical pixels at the scale.
+void resized(int dw, int dh) {
+  bridge.dw = dw, bridge.dh = dh;
+  appSize(logicalSize(dw, bridge.scale), logicalSize(dh, bridge.scale));
+}
+
+// The window moved to a monitor of another DPI: the system's suggested
+// rectangle, and the scale for it.
+void dpiChanged(HWND w, int dpi, const RECT& suggested) {
+  bridge.scale = scaleFor(suggested, dpi);
+  SetWindowPos(w, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The size message may not come (the same size): the new scale counts anyway.
+  RECT c;
+  if (GetClientRect(w, &c)) resized(c.right, c.bottom);
+  InvalidateRect(w, nullptr, FALSE);
+}
+
+// A mouse message's position: signed device pixels, negative outside the
+// left or top edge while captured.
+double mouseX(LPARAM lp) { return toLogical(GET_X_LPARAM(lp), bridge.scale); }
+double mouseY(LPARAM lp) { return toLogical(GET_Y_LPARAM(lp), bridge.scale); }
+
+// The pen's position on the screen in device pixels, from its HIMETRIC
+// location on the digitizer, which is finer than the pixel location; the
+// pixel location where the system gives no digitizer rectangle.
+void penScreen(const POINTER_INFO& info, double& x, double& y) {
+  x = info.ptPixelLocation.x, y = info.ptPixelLocation.y;
+  static auto rects = user32<GetPointerDeviceRectsFn>("GetPointerDeviceRects");
+  RECT device, display;
+  if (!rects || !rects(info.sourceDevice, &device, &display)) return;
+  if (device.right <= device.left || device.bottom <= device.top) return;
+  x = mapRange(info.ptHimetricLocation.x, device.left, device.right, display.left, display.right);
+  y = mapRange(info.ptHimetricLocation.y, device.top, device.bottom, display.top, display.bottom);
 }
 
 void display(HWND w) {
@@ -49,8 +123,10 @@ void display(HWND w) {
     // inside its message loop; the window shows the last frame.
     if (!app.modal) {
       appPaint();
-      screenToBgrx(kit.screen, bridge.bitmap);
-      bridge.bw = kit.screen.w, bridge.bh = kit.screen.h;
+      int s = bridge.scale;
+      int dw = bridge.dw > 0 ? bridge.dw : kit.screen.w * s, dh = bridge.dh > 0 ? bridge.dh : kit.screen.h * s;
+      screenToBgrxScaled(kit.screen, s, dw, dh, bridge.bitmap);
+      bridge.bw = dw, bridge.bh = dh;
     }
     if (bridge.bw > 0 && bridge.bh > 0) {
       BITMAPINFO bi{};
@@ -74,9 +150,11 @@ bool pen(PenEvent e, WPARAM wp) {
   POINTER_PEN_INFO pi{};
   UINT32 id = GET_POINTERID_WPARAM(wp);
   if (!info || !info(id, &pi)) return false;
-  POINT p = pi.pointerInfo.ptPixelLocation;
-  ScreenToClient(hwnd, &p);
-  return penInput(e, penRecord(id, pi, p));
+  double x, y;
+  penScreen(pi.pointerInfo, x, y);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  return penInput(e, penRecord(id, pi, toLogical(x - origin.x, bridge.scale), toLogical(y - origin.y, bridge.scale)));
 }
 
 // The dropped paths (at most the first 12), then the shared drop handling.
@@ -117,11 +195,11 @@ void typed(WPARAM wp) {
 
 }  // namespace
 
-PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, POINT client) {
+PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y) {
   PenRecord r;
   r.id = int32_t(id);
   r.canceled = (pi.pointerInfo.pointerFlags & POINTER_FLAG_CANCELED) != 0;
-  r.x = client.x, r.y = client.y;
+  r.x = x, r.y = y;
   r.hasPressure = (pi.penMask & PEN_MASK_PRESSURE) != 0;
   r.pressure = double(pi.pressure) / 1024.0;
   r.tiltX = (pi.penMask & PEN_MASK_TILT_X) ? pi.tiltX : 0;
@@ -136,7 +214,10 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
-      if (wp != SIZE_MINIMIZED) appSize(LOWORD(lp), HIWORD(lp));
+      if (wp != SIZE_MINIMIZED) resized(LOWORD(lp), HIWORD(lp));
+      return 0;
+    case WM_DPICHANGED:
+      dpiChanged(w, LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return 0;
     case WM_PAINT:
       display(w);
@@ -150,7 +231,7 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;  // every frame paints the whole client area
     case WM_GETMINMAXINFO: {
       auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      mm->ptMinTrackSize = {kMinWidth, kMinHeight};
+      mm->ptMinTrackSize = {kMinWidth * bridge.scale, kMinHeight * bridge.scale};
       return 0;
     }
     case WM_TIMER:
@@ -177,13 +258,13 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       typed(wp);
       return 0;
     case WM_LBUTTONDOWN:
-      mouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      mouseDown(mouseX(lp), mouseY(lp));
       return 0;
     case WM_MOUSEMOVE:
-      mouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      mouseMove(mouseX(lp), mouseY(lp));
       return 0;
     case WM_LBUTTONUP:
-      mouseUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      mouseUp(mouseX(lp), mouseY(lp));
       return 0;
     case WM_MOUSEWHEEL:
       wheel(GET_WHEEL_DELTA_WPARAM(wp));
@@ -211,6 +292,14 @@ int createWindow(HINSTANCE instance) {
   hwnd = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, kOuterWidth, kOuterHeight,
                          nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 2;
+  // Per-monitor aware (the manifest): the window is made at the scale of
+  // the monitor it opens on.
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  bridge.scale = scaleFor(r, windowDpi(hwnd));
+  if (bridge.scale > 1)
+    SetWindowPos(hwnd, nullptr, 0, 0, kOuterWidth * bridge.scale, kOuterHeight * bridge.scale,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // A pen held still on the canvas is a dot being drawn, not a right click:
   // no press-and-hold, tap feedback or flicks from the pen service.
   constexpr uintptr_t kPenPlain = 0x00000001 | 0x00000008 | 0x00000010 | 0x00010000;

@@ -22,9 +22,9 @@ extern HWND hwnd;
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 // The pen record of the event layer from the system's pen data, the
-// position already in client pixels: pressure / 1024 whatever the device's
-// range, tilts only where the pen reports them.
-PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, POINT client);
+// position already in logical client pixels: pressure / 1024 whatever the
+// device's range, tilts only where the pen reports them.
+PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y);
 
 // Fills tarn::host with the Win32 dialogs, clipboard, sound, capture, key
 // state and the user's local application data folder.
@@ -33,5 +33,9 @@ void installHost();
 // Registers the class and creates the window (not shown yet): 0 on
 // success, else the process's exit code (1 class, 2 window).
 int createWindow(HINSTANCE instance);
+
+// Opens the first argument of a command line (GetCommandLineW: the program,
+// then the file) once the window is up; no argument, nothing.
+void openCommandLine(const wchar_t* commandLine);
 
 }  // namespace tarn::win

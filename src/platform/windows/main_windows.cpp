@@ -15,6 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   DragAcceptFiles(w, TRUE);
   ShowWindow(w, SW_SHOWMAXIMIZED);
   UpdateWindow(w);
+  tarn::win::openCommandLine(GetCommandLineW());
   SetTimer(w, tarn::win::kTimerId, tarn::kTickMs, nullptr);
   MSG msg;
   // TranslateMessage makes the character messages of key presses.

@@ -17,6 +17,7 @@
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
+#include "ui/locale.h"
 
 namespace tarn::win {
 
@@ -134,6 +135,13 @@ void capture(bool on) {
   else if (GetCapture() == hwnd) ReleaseCapture();
 }
 
+// The language of the user's interface, as its locale name ("en-US").
+int interfaceLanguage() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (!LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0)) return 0;
+  return languageOf(narrow(name));
+}
+
 // The local (not roaming) application data folder: the caches of one machine.
 std::string localAppData() {
   PWSTR path = nullptr;
@@ -165,6 +173,7 @@ void installHost() {
   host.capture = capture;
   host.keyDown = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
   host.cacheDir = localAppData();
+  host.systemLanguage = interfaceLanguage();
 }
 
 }  // namespace tarn::win

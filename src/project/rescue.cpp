@@ -1,0 +1,224 @@
+#include "project/rescue.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "engine/clock.h"
+#include "project/file_ops.h"
+#include "project/folders.h"
+#include "project/project_file.h"
+
+namespace tarn {
+
+namespace {
+
+// ---- lower case ----
+
+// Decodes one UTF-8 rune at s[i]; invalid bytes give -1 and a length of 1.
+char32_t decodeRune(const std::string& s, size_t i, size_t& len) {
+  unsigned c = uint8_t(s[i]);
+  len = 1;
+  int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (n == 0) return c;
+  if (n < 0 || i + size_t(n) >= s.size()) return char32_t(-1);
+  char32_t v = c & (0x3F >> n);
+  for (int k = 1; k <= n; k++) {
+    unsigned d = uint8_t(s[i + size_t(k)]);
+    if ((d & 0xC0) != 0x80) return char32_t(-1);
+    v = (v << 6) | (d & 0x3F);
+  }
+  static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+  if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return char32_t(-1);
+  len = size_t(n) + 1;
+  return v;
+}
+
+void encodeRune(std::string& out, char32_t r) {
+  if (r < 0x80) {
+    out += char(r);
+  } else if (r < 0x800) {
+    out += char(0xC0 | (r >> 6));
+    out += char(0x80 | (r & 0x3F));
+  } else if (r < 0x10000) {
+    out += char(0xE0 | (r >> 12));
+    out += char(0x80 | ((r >> 6) & 0x3F));
+    out += char(0x80 | (r & 0x3F));
+  } else {
+    out += char(0xF0 | (r >> 18));
+    out += char(0x80 | ((r >> 12) & 0x3F));
+    out += char(0x80 | ((r >> 6) & 0x3F));
+    out += char(0x80 | (r & 0x3F));
+  }
+}
+
+bool even(char32_t r) { return r % 2 == 0; }
+
+// Simple lower case of the Latin, Greek, Cyrillic and Armenian capitals and
+// the full-width Latin ones.
+char32_t lowerRune(char32_t r) {
+  if (r >= 'A' && r <= 'Z') return r + 32;
+  if (r < 0xC0) return r;
+  if (r <= 0xDE) return r == 0xD7 ? r : r + 32;
+  if (r == 0x130) return 'i';
+  if ((r >= 0x100 && r <= 0x137) || (r >= 0x14A && r <= 0x177)) return even(r) ? r + 1 : r;
+  if ((r >= 0x139 && r <= 0x148) || (r >= 0x179 && r <= 0x17E)) return even(r) ? r : r + 1;
+  if (r == 0x178) return 0xFF;
+  if (r == 0x386) return 0x3AC;
+  if (r >= 0x388 && r <= 0x38A) return r + 37;
+  if (r == 0x38C) return 0x3CC;
+  if (r == 0x38E || r == 0x38F) return r + 63;
+  if ((r >= 0x391 && r <= 0x3A1) || (r >= 0x3A3 && r <= 0x3AB)) return r + 32;
+  if (r >= 0x400 && r <= 0x40F) return r + 80;
+  if (r >= 0x410 && r <= 0x42F) return r + 32;
+  if ((r >= 0x460 && r <= 0x481) || (r >= 0x48A && r <= 0x4BF) || (r >= 0x4D0 && r <= 0x52F))
+    return even(r) ? r + 1 : r;
+  if (r == 0x4C0) return 0x4CF;
+  if (r >= 0x4C1 && r <= 0x4CE) return even(r) ? r : r + 1;
+  if (r >= 0x531 && r <= 0x556) return r + 48;
+  if ((r >= 0x1E00 && r <= 0x1E95) || (r >= 0x1EA0 && r <= 0x1EFF)) return even(r) ? r + 1 : r;
+  if (r >= 0xFF21 && r <= 0xFF3A) return r + 32;
+  return r;
+}
+
+uint64_t fnv1a(const std::string& s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string suffixOf(const std::string& key) { return "_" + key + ".tarn"; }
+
+// ---- the writer's synchronisation objects ----
+
+struct RescueSync {
+  std::mutex m;
+  std::condition_variable idle;
+  bool busy = false;             // the token slot
+  std::optional<Err> done;       // the result slot
+  int pending = 0;               // running workers
+};
+
+RescueSync& sync() {
+  static RescueSync s;
+  return s;
+}
+
+}  // namespace
+
+std::string lowerText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len;
+    char32_t r = decodeRune(s, i, len);
+    if (r == char32_t(-1)) out += s[i];
+    else encodeRune(out, lowerRune(r));
+    i += len;
+  }
+  return out;
+}
+
+std::string sessionID(const std::string& path, int64_t ns) {
+  if (path.empty()) return "boceto-" + std::to_string(ns);
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(fnv1a(lowerText(path))));
+  return std::string(hex) + "-" + lastElement(path);
+}
+
+std::string rescueName(int64_t ns, const std::string& key) {
+  std::tm t = localTimeOf(std::time_t(ns / 1000000000));
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d.%09lld", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec, static_cast<long long>(ns % 1000000000));
+  return std::string(stamp) + suffixOf(key);
+}
+
+std::string rescueCaption(const std::string& name) {
+  if (name.size() <= 26 || name[8] != '-') return name;
+  // YYYYMMDD-HHMMSS: day, month, hour, minute.
+  return name.substr(6, 2) + "/" + name.substr(4, 2) + " " + name.substr(9, 2) + ":" + name.substr(11, 2) + "    " +
+         name.substr(26);
+}
+
+Err writeBackup(const std::string& dir, const std::string& key, const Book& book, const std::string& name) {
+  if (Err e = makeOwnerFolders(dir)) return e;
+  ByteVec data = encodeBookRecord(book);
+  if (data.size() > kMaxRescue) return "Rescate mayor a 95 MiB";
+  if (Err e = atomicWrite(joinPath(dir, name), data)) return e;
+  data = ByteVec();
+  auto names = listFolder(dir);
+  if (!names) return names.error();
+  std::sort(names->begin(), names->end());
+  const std::string suffix = suffixOf(key);
+  int seen = 0;
+  for (auto it = names->rbegin(); it != names->rend(); ++it)
+    if (it->ends_with(suffix) && ++seen > 3) fileOps().remove(joinPath(dir, *it));
+  return Err();
+}
+
+std::vector<std::string> listBackups(const std::string& dir, const std::string& recovery) {
+  std::vector<std::string> names;
+  if (recovery.empty()) return names;
+  if (auto found = listFolder(dir))
+    for (const std::string& n : *found)
+      if (n.ends_with(".tarn") && isFile(joinPath(dir, n))) names.push_back(n);
+  std::sort(names.begin(), names.end(), std::greater<>());
+  std::vector<std::string> paths;
+  if (isFile(recovery)) paths.push_back(recovery);  // "rescate.tarn" sorts before every time stamp
+  for (const std::string& n : names) paths.push_back(joinPath(dir, n));
+  return paths;
+}
+
+bool claimRescueToken() {
+  std::lock_guard<std::mutex> lock(sync().m);
+  if (sync().busy) return false;
+  sync().busy = true;
+  return true;
+}
+
+void startRescueWorker(std::string dir, std::string key, Book book, std::string name) {
+  {
+    std::lock_guard<std::mutex> lock(sync().m);
+    sync().pending++;
+  }
+  std::thread([dir = std::move(dir), key = std::move(key), book = std::move(book), name = std::move(name)]() mutable {
+    Err err;
+    {
+      // The copy is released before the worker counts itself out, so that
+      // nothing of it outlives the wait at exit.
+      Book mine = std::move(book);
+      err = writeBackup(dir, key, mine, name);
+    }
+    RescueSync& s = sync();
+    std::lock_guard<std::mutex> lock(s.m);
+    if (!s.done) s.done = err;  // an unread earlier result stays; this one is dropped
+    s.busy = false;
+    s.pending--;
+    s.idle.notify_all();
+  }).detach();
+}
+
+std::optional<Err> takeRescueResult() {
+  std::lock_guard<std::mutex> lock(sync().m);
+  std::optional<Err> r = std::move(sync().done);
+  sync().done.reset();
+  return r;
+}
+
+void waitRescueWriters() {
+  std::unique_lock<std::mutex> lock(sync().m);
+  sync().idle.wait(lock, [] { return sync().pending == 0; });
+}
+
+int rescueWritersRunning() {
+  std::lock_guard<std::mutex> lock(sync().m);
+  return sync().pending;
+}
+
+}  // namespace tarn

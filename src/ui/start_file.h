@@ -1,0 +1,15 @@
+#pragma once
+// The file named when the program is started (a double click on a project,
+// "Open with" on an image, `tarn FILE` in a terminal). Every window host
+// calls this once its window is up, so that an error box has it beneath.
+#include <string>
+
+namespace tarn {
+
+// A ".tarn" path (any case) opens as the project, in place of the
+// new-project form; any other path is imported as a layer of the new page,
+// as dropping the file would. A path that cannot be opened gets the
+// program's error box and leaves the start as it was.
+void openAtStart(const std::string& path);
+
+}  // namespace tarn

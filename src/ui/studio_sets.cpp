@@ -1,0 +1,21 @@
+#include "ui/studio_sets.h"
+
+#include "ui/kit.h"
+#include "ui/settings.h"
+
+namespace tarn {
+
+bool studioSetCommand(const std::string& id) {
+  if (id == "prefs") kit.popup = id;
+  else return false;
+  return true;
+}
+
+bool studioSetDialog() {
+  const std::string& id = kit.popup;
+  if (id == "prefs") settingsUI();
+  else return false;
+  return true;
+}
+
+}  // namespace tarn
