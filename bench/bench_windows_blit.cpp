@@ -1,5 +1,6 @@
 // The window copy of a 1920 x 1080 screen (RGBA to the bitmap's blue, green,
-// red) against one plain copy of the same bytes.
+// red) against one plain copy of the same bytes; and at 2x, a 1280 x 800
+// screen made 2560 x 1600, against one plain copy of the bitmap's bytes.
 #include <cstring>
 #include <vector>
 
@@ -13,4 +14,11 @@ static bench::Register r("windows_blit", [] {
   double ours = bench::seconds([&] { tarn::screenToBgrx(screen, bitmap); }, 30);
   double plain = bench::seconds([&] { std::memcpy(copy.data(), screen.px.data(), copy.size()); }, 30);
   bench::reportTime("windows_blit_1920x1080", "ms", ours * 1e3, plain * 1e3, 2.0);
+
+  tarn::Image small(1280, 800);
+  for (size_t i = 0; i < small.px.size(); i++) small.px[i] = uint8_t(i * 5 + (i >> 11));
+  std::vector<uint8_t> doubled, doubledCopy(size_t(2560) * 1600 * 4), source(doubledCopy.size(), 1);
+  double ours2 = bench::seconds([&] { tarn::screenToBgrxScaled(small, 2, 2560, 1600, doubled); }, 30);
+  double plain2 = bench::seconds([&] { std::memcpy(doubledCopy.data(), source.data(), source.size()); }, 30);
+  bench::reportTime("windows_blit_2x_2560x1600", "ms", ours2 * 1e3, plain2 * 1e3, 2.0);
 });

@@ -57,6 +57,12 @@ struct PlayTest : ::testing::Test {
     int rc = std::system(cmd.c_str());
     return {WEXITSTATUS(rc), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
   }
+  // Any command run in the test's folder.
+  PlayRun run(const std::string& command) {
+    std::string cmd = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    return {WEXITSTATUS(rc), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+  }
   PlayRun golden(const std::string& name, const std::string& args = "--skip-intro") {
     PlayRun r = play(args, kScripts / name);
     EXPECT_EQ(r.code, 0) << name << "\n" << r.out << r.err;
@@ -243,4 +249,29 @@ TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
   EXPECT_EQ(captions, 1);
   EXPECT_EQ(areas, 1);
   EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
+}
+
+TEST_F(PlayTest, ABookMadePageByPageReopensWithEveryPageAndFlipsAsAGif) {
+  PlayRun r = golden("book.play");
+  EXPECT_EQ(r.err, "");
+  same("page3.png", "reopened_page.png");
+  differ("fan.png", "fan_turning.png");
+  differ("fan_turning.png", "fan_turned.png");
+  differ("fan.png", "shelf.png");
+
+  const std::string exe = fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli";
+  PlayRun info = run("'" + exe + "' info book.tarn");
+  EXPECT_NE(info.out.find("\"pages\":3,\"index\":2,\"notebook\":true"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"title\":\"Tercera\""), std::string::npos) << info.out;
+  for (int p = 0; p < 3; p++) {
+    PlayRun rendered = run("'" + exe + "' render book.tarn r" + std::to_string(p) + ".png --page " + std::to_string(p));
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    same("r" + std::to_string(p) + ".png", "page" + std::to_string(p + 1) + ".png");
+  }
+  // Independent readers of the flipbook: a frame per page, each 140 ms.
+  PlayRun pil = run("/usr/bin/python3 -c \"from PIL import Image, ImageSequence; im = Image.open('flip.gif'); "
+                    "print(im.n_frames, im.size, [f.info['duration'] for f in ImageSequence.Iterator(im)])\"");
+  EXPECT_EQ(pil.out, "3 (576, 720) [140, 140, 140]\n") << pil.err;
+  PlayRun magick = run("identify -format '%T %wx%h;' flip.gif");
+  EXPECT_EQ(magick.out, "14 576x720;14 576x720;14 576x720;") << magick.err;
 }

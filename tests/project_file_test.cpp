@@ -307,11 +307,14 @@ TEST_F(ProjectSave, PngIsTheRenderedPage) {
 }
 
 TEST_F(ProjectSave, LaterKindsWriteNothing) {
-  for (const char* kind : {"gif", "clearGIF", "mp4", "avi", "flip", "process"}) {
+  for (const char* kind : {"gif", "clearGIF", "mp4", "avi", "process"}) {
     std::string path = dir.file(std::string("out.") + kind);
     EXPECT_EQ(save(path, kind, 0).msg, "Formato aún no disponible") << kind;
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;
   }
+  // The flipbook of a single page refuses and writes nothing either.
+  EXPECT_EQ(save(dir.file("out.gif"), "flip", 0).msg, "Crea otra hoja para animar");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));
   EXPECT_EQ(save(dir.file("any.x"), "whatever", 0).msg, "");  // unknown kinds write the project
   EXPECT_TRUE(parseBook(span(readText(dir.file("any.x")))));
 }

@@ -157,7 +157,7 @@ TEST_F(UiMenusExtra, GenericFramesBySize) {
       {"adjust", cx - 200, cy - 116, 400, 232},
       {"paper", cx - 200, cy - 116, 400, 122},
       {"index", cx - 306, cy - 211, 612, 423},
-      {"rotate", cx - 200, cy - 116, 400, 232},
+      {"anyOther", cx - 200, cy - 116, 400, 232},  // a popup without a dialog of its own
   };
   for (const Want& f : want) {
     kit.popup = f.popup;

@@ -73,6 +73,29 @@ TEST(InterfaceScale, CopyMakesBlocksAndRepeatsTheEdge) {
   EXPECT_EQ(out, plain);
 }
 
+// Against the rule pixel by pixel, over sizes around the 2x fast path's
+// rounds of four pixels and around the image's own edge.
+TEST(InterfaceScale, CopyIsNearestNeighbourAtEverySize) {
+  Image im(13, 5);
+  uint32_t seed = 7;
+  for (auto& b : im.px) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  struct Case {
+    int scale, w, h;
+  } cases[] = {{2, 26, 10}, {2, 29, 11}, {2, 24, 9}, {2, 7, 3}, {3, 39, 15}, {3, 41, 17}, {3, 10, 4}, {1, 15, 6}};
+  std::vector<uint8_t> out;
+  for (const Case& c : cases) {
+    screenToBgrxScaled(im, c.scale, c.w, c.h, out);
+    ASSERT_EQ(out.size(), size_t(c.w) * size_t(c.h) * 4);
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++) {
+        RGBA p = im.get(std::min(x / c.scale, im.w - 1), std::min(y / c.scale, im.h - 1));
+        const uint8_t* d = &out[(size_t(y) * size_t(c.w) + size_t(x)) * 4];
+        ASSERT_EQ((std::vector<int>{d[0], d[1], d[2]}), (std::vector<int>{p.B, p.G, p.R}))
+            << c.scale << "x into " << c.w << " x " << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
 struct UiScaleTest : UiAppTest {
   void SetUp() override {
     UiAppTest::SetUp();

@@ -16,14 +16,15 @@ namespace tarn {
 
 namespace {
 
-// One FreeType library with the two caption faces, parsed on first use. A
-// FreeType face is not safe to share between threads, so every use of them
-// holds the lock; the blend into the layer runs outside it.
+// One FreeType library with the two caption faces, each parsed on first
+// need. A FreeType face is not safe to share between threads, so every use
+// of them holds the lock; the blend into the layer runs outside it.
 struct CaptionFaces {
   std::mutex lock;
   FT_Library lib = nullptr;
-  FT_Face sans = nullptr, jp = nullptr;
-  bool tried = false;
+  bool libTried = false;
+  FT_Face faces[2] = {nullptr, nullptr};  // sans, Japanese
+  bool tried[2] = {false, false};
 };
 
 CaptionFaces& faces() {
@@ -31,23 +32,20 @@ CaptionFaces& faces() {
   return f;
 }
 
-FT_Face parsed(FT_Library lib, std::span<const uint8_t> bytes) {
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) return nullptr;
-  return face;
-}
-
 // The face for the text, sized; nullptr when the fonts cannot be read.
 // Called with the lock held.
 FT_Face sizedFace(CaptionFaces& f, bool japanese, int px) {
-  if (!f.tried) {
-    f.tried = true;
-    if (FT_Init_FreeType(&f.lib) == 0) {
-      f.sans = parsed(f.lib, sansBytes());
-      f.jp = parsed(f.lib, jpBytes());
-    }
+  if (!f.libTried) {
+    f.libTried = true;
+    if (FT_Init_FreeType(&f.lib) != 0) f.lib = nullptr;
   }
-  FT_Face face = japanese ? f.jp : f.sans;
+  const int k = japanese ? 1 : 0;
+  if (!f.tried[k] && f.lib) {
+    f.tried[k] = true;
+    const std::span<const uint8_t> bytes = japanese ? jpBytes() : sansBytes();
+    if (FT_New_Memory_Face(f.lib, bytes.data(), FT_Long(bytes.size()), 0, &f.faces[k]) != 0) f.faces[k] = nullptr;
+  }
+  FT_Face face = f.faces[k];
   if (!face || FT_Set_Char_Size(face, 0, FT_F26Dot6(px) * 64, 72, 72) != 0) return nullptr;
   return face;
 }

@@ -10,6 +10,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "project/page_walk.h"
 #include "project/pages.h"
 
 namespace tarn {
@@ -25,43 +26,11 @@ void text(ByteVec& b, const char* fmt, ...) {
   b.insert(b.end(), buf, buf + std::clamp(n, 0, int(sizeof buf) - 1));
 }
 
-// What walking the pages changes, put back afterwards.
-struct Walk {
-  int64_t page = book.page;
-  std::array<FrameSet, kSlots> layers = engine.layers;
-  int64_t layer = engine.layer;
-  ConstImageRef base = engine.base;
-  std::vector<State> history = hist.history, future = hist.future;
-  int frame = engine.frame;
-
-  ~Walk() {
-    activateStored();
-    engine.layers = std::move(layers);
-    engine.layer = layer;
-    engine.base = std::move(base);
-    hist.history = std::move(history);
-    hist.future = std::move(future);
-    engine.frame = frame;
-    const Slice<RGBA>& pal = engine.doc.Palette;
-    std::copy_n(pal.begin(), std::min<size_t>(pal.size(), engine.colors.size()), engine.colors.begin());
-    changed();
-  }
-
-  // The stored page made current without replaying it: its layer images are
-  // the ones kept above.
-  void activateStored() {
-    resetSelection();
-    book.page = page;
-    engine.doc = book.pages[size_t(page)];
-    engine.doc.Strokes.cutCapacity();
-  }
-};
-
 }  // namespace
 
 Err pdfBook(ByteVec& b) {
   syncPage();
-  Walk walk;
+  PageWalk walk;
   const size_t P = book.pages.size();
   std::vector<size_t> offsets;
   auto object = [&](size_t n) {

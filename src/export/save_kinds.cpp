@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "book/flipbook.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The kinds whose writers are not part of the program yet.
 bool laterKind(const std::string& kind) {
-  static constexpr const char* kLater[] = {"gif", "clearGIF", "mp4", "avi", "flip", "process"};
+  static constexpr const char* kLater[] = {"gif", "clearGIF", "mp4", "avi", "process"};
   return std::any_of(std::begin(kLater), std::end(kLater), [&](const char* k) { return kind == k; });
 }
 
@@ -28,6 +29,8 @@ Err save(const std::string& path, const std::string& kind, int f) {
     Image im(int(engine.doc.W), int(engine.doc.H));
     render(im, f);
     out = codec::encodePng(im, codec::PngLevel::standard);
+  } else if (kind == "flip") {
+    if (Err e = flip(out)) return e;
   } else if (isExportKind(kind)) {
     if (Err e = other(out, kind, f)) return e;
   } else {

@@ -194,9 +194,10 @@ bool special(double x, double y) {
   if (t != 19 && t != 21 && t != 22 && t != 24) return false;
   if (t == 21) {
     const Doc& d = doc();
+    if (!(x >= 0 && y >= 0 && x < double(d.W) && y < double(d.H))) return true;
     Image page(int(d.W), int(d.H));
     render(page, engine.frame);
-    replaceInk(page.get(int(std::floor(x)), int(std::floor(y))));
+    replaceInk(page.get(int(x), int(y)));
     return true;
   }
   if (!layerHasLines()) {

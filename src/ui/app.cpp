@@ -3,6 +3,7 @@
 // turns it into one paint, so a burst of input costs at most one frame.
 #include "ui/app.h"
 
+#include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "engine/stationery.h"
@@ -92,6 +93,7 @@ void startApp() {
   resetStationery();
   resetSettings();
   resetBook();
+  resetBrowse();
   resetHistory();
   resetKit();
   kit.sw = kStartWidth, kit.sh = kStartHeight;
@@ -140,7 +142,7 @@ bool appTick() {
   } else {
     animate(now);
   }
-  if (kit.popup == "fan" && app.flipPages && now - app.flipStart < kFlipMs) app.redraw = true;
+  if (kit.popup == "fan" && app.flipPages && now - browse.flipStart < kFlipMs) app.redraw = true;
   if (!app.redraw) return false;
   app.redraw = false;
   return true;

@@ -19,7 +19,6 @@ struct AppState {
   int64_t clock = 0;      // last once-per-second step
   int64_t launched = 0;   // when the start screen was shown
   int64_t last = 0;       // last replay step or animation frame
-  int64_t flipStart = 0;  // start of a page-turn animation
   int ticks = 0;          // animation frames shown so far
   int32_t pointer = 0;    // id of the pen that is pressed, 0 when none
   // Studio options read by this layer.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "ui/app.h"
@@ -90,7 +91,7 @@ void wheel(int delta) {
   if (app.modal) return;
   noteInput(false);
   if (kit.popup == "fan") {
-    // The page browser steps to the next page (delta <= 0) or the previous one here once it exists.
+    nav(delta <= 0 ? 1 : -1, app.flipPages, nowMs());
   } else if (kit.popup.empty() && !form.open && !screen.intro && !engine.replay) {
     action(delta <= 0 ? "minus" : "plus");
   }

@@ -58,6 +58,34 @@ void screenToBgrx(const Image& im, std::vector<uint8_t>& out) {
   if (n) rgbaToBgrx(im.px.data(), out.data(), n);
 }
 
+namespace {
+
+// One device row from a converted source row: each of its pixels `scale`
+// times, the last one repeated to the row's end; also into `second` (the
+// row below, at 2x) when given, the 2x pairs straight from the registers.
+void expandRow(const uint32_t* line, int cols, int scale, int w, uint8_t* dst, uint8_t* second) {
+  int x = 0, sx = 0;
+#if defined(__SSE2__)
+  if (scale == 2 && second) {
+    for (; sx + 4 <= cols && x + 8 <= w; sx += 4, x += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + sx));
+      __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + size_t(x) * 4);
+      __m128i* e = reinterpret_cast<__m128i*>(second + size_t(x) * 4);
+      _mm_storeu_si128(d, lo), _mm_storeu_si128(d + 1, hi);
+      _mm_storeu_si128(e, lo), _mm_storeu_si128(e + 1, hi);
+    }
+  }
+#endif
+  const int done = x;  // columns already in both rows
+  for (; sx < cols; sx++)
+    for (int k = 0; k < scale && x < w; k++) std::memcpy(dst + size_t(x++) * 4, &line[sx], 4);
+  for (; x < w; x++) std::memcpy(dst + size_t(x) * 4, &line[cols - 1], 4);
+  if (second) std::memcpy(second + size_t(done) * 4, dst + size_t(done) * 4, size_t(w - done) * 4);
+}
+
+}  // namespace
+
 void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<uint8_t>& out) {
   if (scale == 1 && w == im.w && h == im.h) return screenToBgrx(im, out);
   w = std::max(w, 0), h = std::max(h, 0);
@@ -67,18 +95,17 @@ void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<ui
   const int cols = std::min(im.w, (w + scale - 1) / scale);  // source columns that reach the bitmap
   std::vector<uint32_t> line(static_cast<size_t>(cols));
   const size_t stride = size_t(w) * 4;
-  for (int y = 0; y < h; y++) {
-    uint8_t* dst = out.data() + size_t(y) * stride;
-    int sy = std::min(y / scale, im.h - 1);
-    if (y > 0 && sy == std::min((y - 1) / scale, im.h - 1)) {
-      std::memcpy(dst, dst - stride, stride);  // the same source row as the row above
-      continue;
-    }
+  for (int sy = 0; sy < im.h && sy * scale < h; sy++) {
+    // The device rows of this source row; the last one also fills what is left below.
+    int y0 = sy * scale, y1 = sy == im.h - 1 ? h : std::min(h, y0 + scale);
+    uint8_t* first = out.data() + size_t(y0) * stride;
     rgbaToBgrx(im.row(sy), reinterpret_cast<uint8_t*>(line.data()), size_t(cols));
-    int x = 0;
-    for (int sx = 0; sx < cols; sx++)
-      for (int k = 0; k < scale && x < w; k++) std::memcpy(dst + size_t(x++) * 4, &line[size_t(sx)], 4);
-    for (; x < w; x++) std::memcpy(dst + size_t(x) * 4, &line[size_t(cols) - 1], 4);
+    bool pair = scale == 2 && y1 - y0 >= 2;
+    expandRow(line.data(), cols, scale, w, first, pair ? first + stride : nullptr);
+    for (int y = y0 + 1; y < y1; y++) {
+      uint8_t* row = out.data() + size_t(y) * stride;
+      if (!(pair && y == y0 + 1)) std::memcpy(row, first, stride);
+    }
   }
 }
 

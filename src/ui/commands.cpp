@@ -48,8 +48,10 @@ bool firstTable(const std::string& id) {
     kit.popup = "fusion";
   } else if (id == "straight") {
     straightenView();
-  } else if (id == "fan" || id == "spread") {
-    // The page browser and the spread view arrive with the sketchbook browser.
+  } else if (id == "fan") {
+    openFan();
+  } else if (id == "spread") {
+    openSpread();
   } else {
     return false;
   }
@@ -132,10 +134,9 @@ bool run6(const std::string& id) {
     kit.popup = id;
   } else if (pixelCommand(id)) {
   } else if (textCommand(id)) {
-  } else if (oneOf(id, {"wide", "calib", "station", "recover", "rescues", "archive", "calendar", "film",
-                        "tabs", "craft", "prefs"})) {
-    // The stationery, the sketchbook crafts, the
-    // rescue copies, the open projects, the settings and the replay cursor
+  } else if (bookStudio(id)) {
+  } else if (oneOf(id, {"calib", "station", "recover", "rescues", "film", "tabs", "prefs"})) {
+    // The stationery, the rescue copies, the open projects, the settings and the replay cursor
     // take these ids over as they arrive.
   } else {
     return false;

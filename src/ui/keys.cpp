@@ -5,8 +5,11 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "book/browse.h"
+#include "engine/clock.h"
 #include "engine/process_replay.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/commands.h"
 #include "ui/host.h"
 #include "ui/input_state.h"
@@ -164,7 +167,8 @@ void keyDown(int k) {
   }
   if (handleKey6(k)) return;
   if (kit.popup == "fan" && (k == vk::enter || k == vk::left || k == vk::right)) {
-    // The page browser opens or turns pages here once it exists.
+    if (k == vk::enter) openSelected();
+    else nav(k == vk::left ? -1 : 1, app.flipPages, nowMs());
     return;
   }
   if (!kit.popup.empty()) return popupKey(k);

@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "project/history.h"
 #include "tools/palette.h"
+#include "ui/book_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
@@ -80,6 +81,7 @@ bool extra(const std::string& id) {
     return true;
   }
   if (colourCommand(id)) return true;
+  if (pageCommand(id)) return true;
   return layerCommand(id);
 }
 

@@ -9,15 +9,19 @@
 
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "book/browse.h"
 #include "export/openraster.h"
 #include "export/psd_import.h"
 #include "export/save_kinds.h"
 #include "project/folders.h"
 #include "project/library_list.h"
+#include "project/pages.h"
 #include "project/program_folder.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
+#include "tools/image_import.h"
 #include "ui/app.h"
+#include "ui/book_ui.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
 #include "ui/new_project.h"
@@ -73,11 +77,16 @@ void openFile(std::string path, bool ref) {
   engine.message = "Archivo abierto";
   kit.popup.clear();
   if (!ref) {
-    screen.angle = 0;
-    remember(shelfFolder(), path);
+    screen.rotation = screen.angle = 0;
+    screen.mirror = false;
+    remember(programFolder.folder, path);
+    // A book opens in its browser, on the cover when it has one.
+    if (book.notebook) {
+      openFan();
+      if (!book.jacket.empty()) browse.focusPage = -1;
+    }
   }
-  // Opening a project also names the current tab, and for a book opens the
-  // page browser, once those exist.
+  // Opening a project also names the current tab once tabs are kept.
   changed();
 }
 
@@ -110,8 +119,15 @@ void saveAs(const std::string& id, const std::string& ext) {
   if (app.sound) beep(kChimeSound);
   if (id == "tarn") {
     engine.dirty = false;
-    remember(shelfFolder(), path);
+    remember(programFolder.folder, path);
   }
+}
+
+// An image file as a new layer, then placed by hand.
+void placeSticker(const std::string& path) {
+  if (Err e = photoLayer(path)) return showError(e);
+  kit.popup.clear();
+  openPlacement();
 }
 
 void chooseColour() {
@@ -167,14 +183,12 @@ void archiveSave() {
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);
-  remember(shelfFolder(), utf8Text(target));
+  remember(programFolder.folder, utf8Text(target));
   kit.popup.clear();
   engine.message = utf8Text(folder);
 }
 
 }  // namespace
-
-std::string shelfFolder() { return programFolder.folder; }
 
 std::string saveExtension(const std::string& id) {
   static const char* const same[] = {"tarn", "png", "gif", "jpg", "mp4", "avi", "bmp", "tif", "zip", "ora", "psd", "pdf"};
@@ -186,15 +200,19 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "backpic", "sticker", "openTab" and
-// "closeTab" join here with the rescue copies, stationery, book crafts,
-// image import and project tabs they rest on.
+// "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
+// with the rescue copies, stationery and project tabs they rest on.
 bool native6(const std::string& id) {
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();
   else if (id == "archiveSave") archiveSave();
   else if (id == "ipsd") importLayered("psd", "");
+  else if (id == "sticker") {
+    if (std::string path = choose("base", true); !path.empty()) placeSticker(path);
+  } else if (id == "backpic") {
+    if (std::string path = choose("base", true); !path.empty()) openBackCover(path);
+  }
   else return false;
   return true;
 }
@@ -212,10 +230,12 @@ void command(const std::string& id) {
     else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
     else if (id == "help") ask(kHelp, kAskInfo);
     else if (id == "rgb") chooseColour();
+    else if (id == "jacket") {
+      if (std::string path = choose("base", true); !path.empty()) openCover(path);
+    }
     else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
     else if (id == "photo") importPhoto();
     else if (id == "texture") chooseTexture();
-    // "jacket" joins with covers.
   }
   app.modal = false;
   app.redraw = true;

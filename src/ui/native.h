@@ -10,10 +10,6 @@ namespace tarn {
 // "tarn", ...); empty when the id is not a save command.
 std::string saveExtension(const std::string& id);
 
-// The program's folder under the user's cache directory (found at
-// start-up); empty when there is none.
-std::string shelfFolder();
-
 // The system sound after a save and for "chime".
 inline constexpr int kChimeSound = 64;
 

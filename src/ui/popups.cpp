@@ -9,6 +9,7 @@
 #include "project/history.h"
 #include "project/pages.h"
 #include "tools/fill.h"
+#include "ui/book_ui.h"
 #include "ui/tool_ui.h"
 #include "ui/commands.h"
 #include "ui/kit.h"
@@ -93,6 +94,7 @@ void genericFrame() {
   btn(f.x + f.w - 101, f.y + f.h - 36, 88, "Cerrar", false, [] { closePopup(); });
   if (menus.prompt.submit) promptField(f);
   else if (id == "paper") paperChoice(f.x + 12, f.y + 32);
+  else if (id == "index") pageGrid(f.x, f.y);
   else if (id == "adjust") strokeAndFill(f);
 }
 
@@ -126,6 +128,7 @@ void popupUI() {
   if (!menus.prompt.submit) {
     // The studio's dialogs first, then the editing tools' own popups.
     if (studioDialog() || studioSetDialog()) return;
+    if (bookPopup()) return;
     if (id == "fusion") return fusionUI();
     if (id == "folders") return foldersUI();
     if (id == "select") return selectionUI();

@@ -268,11 +268,14 @@ void renderUI() {
   }
   statusLine();
   if (screen.menu >= 0) openMenu();
-  if (!kit.popup.empty()) popupUI();
+  // The shelf opened from the new-project form shows over it and returns to it.
+  const bool shelfOverForm = form.open && kit.popup == "shelf";
+  if (!kit.popup.empty() && !shelfOverForm) popupUI();
   if (form.open) {
     kit.hits.clear();
     dialogNew();
   }
+  if (shelfOverForm) popupUI();
   if (engine.replay) replayBar();
 }
 
