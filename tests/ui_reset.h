@@ -7,6 +7,7 @@
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
+#include "project/sessions.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -40,6 +41,7 @@ inline void resetInterface() {
   resetProgramFolder();
   resetStationery();
   resetSettings();
+  resetSessions();
 }
 
 }  // namespace tarn::testing

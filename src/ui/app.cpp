@@ -13,6 +13,7 @@
 #include "project/pages.h"
 #include "project/program_folder.h"
 #include "project/rescue.h"
+#include "project/sessions.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -24,6 +25,7 @@
 #include "ui/screen_state.h"
 #include "ui/settings.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -49,7 +51,7 @@ bool animated() {
 
 // The once-per-second step: the drawing-time counter and the mascot's sleep.
 void everySecond(int64_t now) {
-  // The rescue step of the open projects runs here once rescue copies exist.
+  rescueStep(now);
   int64_t idle = now - screen.lastInput;
   bool busy = screen.intro || form.open || engine.replay || !kit.popup.empty();
   if (!busy && idle < kIdleCountMs) {
@@ -92,6 +94,7 @@ void startApp() {
   resetEngine();
   resetStationery();
   resetSettings();
+  resetSessions();
   resetBook();
   resetBrowse();
   resetHistory();
@@ -106,6 +109,7 @@ void startApp() {
   readList(programFolder.folder);
   preferences(false);
   loadOptions();
+  backups();
   newForm();
   showIntro();
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
@@ -157,8 +161,13 @@ bool appClose() {
   if (app.modal) return false;
   finishReplay();
   app.modal = true;
-  // The question about unsaved changes in other project tabs comes first once tabs exist.
-  bool ok = !engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes;
+  bool ok = true;
+  for (const Workspace& w : sessions.tabs)
+    if (w.Dirty) {
+      ok = ask("Hay otros proyectos sin guardar. ¿Cerrar y descartar sus cambios?", kAskYesNo) == kAnswerYes;
+      break;
+    }
+  ok = ok && (!engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes);
   if (ok) {
     waitRescueWriters();
     saveOptions();

@@ -8,6 +8,7 @@
 #include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/process_replay.h"
+#include "project/sessions.h"
 #include "ui/app.h"
 #include "ui/book_ui.h"
 #include "ui/commands.h"
@@ -16,6 +17,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/studio_sets.h"
 #include "ui/studio.h"
 #include "engine/utf8.h"
 
@@ -125,7 +127,10 @@ bool handleKey6(int k) {
   }
   if (!kit.popup.empty() || form.open || screen.menu >= 0 || engine.stroke || engine.replay) return false;
   if (ctrlHeld()) {
-    // Ctrl+Tab visits the open project tabs once they are kept.
+    if (k == vk::tab && !sessions.tabs.empty()) {
+      cycleTabs();
+      return true;
+    }
     const char* id = ctrlEdit(k);
     if (!id) return false;
     action(id);

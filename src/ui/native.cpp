@@ -17,6 +17,7 @@
 #include "project/library_list.h"
 #include "project/pages.h"
 #include "project/program_folder.h"
+#include "project/sessions.h"
 #include "project/project_file.h"
 #include "tools/layers.h"
 #include "tools/image_import.h"
@@ -28,6 +29,7 @@
 #include "ui/pixel_ui.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 
 namespace tarn {
 
@@ -79,6 +81,7 @@ void openFile(std::string path, bool ref) {
   if (!ref) {
     screen.rotation = screen.angle = 0;
     screen.mirror = false;
+    project(path);
     remember(programFolder.folder, path);
     // A book opens in its browser, on the cover when it has one.
     if (book.notebook) {
@@ -86,7 +89,6 @@ void openFile(std::string path, bool ref) {
       if (!book.jacket.empty()) browse.focusPage = -1;
     }
   }
-  // Opening a project also names the current tab once tabs are kept.
   changed();
 }
 
@@ -97,6 +99,7 @@ void importLayered(const std::string& kind, std::string path) {
   if (path.empty()) path = choose(kind, true);
   if (path.empty()) return;
   if (Err e = kind == "ora" ? readORA(path) : importPSD(path)) return showError(e);
+  project("");
   screen.angle = 0;
   screen.rotation = 0;
   screen.mirror = false;
@@ -118,6 +121,7 @@ void saveAs(const std::string& id, const std::string& ext) {
   engine.message = "Guardado: " + upper(ext);
   if (app.sound) beep(kChimeSound);
   if (id == "tarn") {
+    named(path);
     engine.dirty = false;
     remember(programFolder.folder, path);
   }
@@ -203,6 +207,7 @@ std::string saveExtension(const std::string& id) {
 // "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
 // with the rescue copies, stationery and project tabs they rest on.
 bool native6(const std::string& id) {
+  if (sessionNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();

@@ -8,6 +8,7 @@
 #include "engine/history_state.h"
 #include "engine/raster.h"
 #include "project/pages.h"
+#include "project/sessions.h"
 #include "tools/layers.h"
 #include "ui/assets.h"
 #include "ui/commands.h"
@@ -119,7 +120,7 @@ void dialogNew() {
   btn(c - 13, d + 122, 86, "Abrir...", false, [] { action("open"); });
   btn(c + 78, d + 122, 99, "Cancelar", false, [] { form.open = false; });
   btn(c + 184, d + 122, 106, "Crear   Enter", true, [] { createDoc(); });
-  // "Recuperación" (-> "rescues") joins these once rescue copies are kept.
+  if (!sessions.rescueFiles.empty()) btn(c + 165, d + 77, 125, "Recuperación", false, [] { action("rescues"); });
 }
 
 void createDoc() {
@@ -128,9 +129,9 @@ void createDoc() {
     form.warning = "Usa de 16 a 4096 píxeles por lado.";
     return;
   }
-  // Parking the current project as a tab, the project's name and its rescue
-  // id belong to the open projects, which are not kept yet.
+  if (form.asTab) sessions.tabs.push_back(park());
   form.asTab = false;
+  project("");
   book.back = Bytes();
   book.binding = 0;
 

@@ -7,14 +7,14 @@ namespace tarn {
 
 bool studioSetCommand(const std::string& id) {
   if (id == "prefs") kit.popup = id;
-  else return false;
+  else if (!sessionCommand(id)) return false;
   return true;
 }
 
 bool studioSetDialog() {
   const std::string& id = kit.popup;
   if (id == "prefs") settingsUI();
-  else return false;
+  else if (!sessionDialog()) return false;
   return true;
 }
 

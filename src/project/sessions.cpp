@@ -1,0 +1,92 @@
+#include "project/sessions.h"
+
+#include "engine/clock.h"
+#include "engine/engine_state.h"
+#include "engine/history_state.h"
+#include "project/history.h"
+#include "project/pages.h"
+#include "project/program_folder.h"
+#include "project/rescue.h"
+
+namespace tarn {
+
+SessionState sessions;
+
+void resetSessions() { sessions = SessionState{}; }
+
+void project(const std::string& path) {
+  sessions.fileName = path;
+  sessions.rescueID = sessionID(path, nowNs());
+  sessions.recovered = nowMs();
+  changed();
+  resetSelection();
+}
+
+void named(const std::string& path) {
+  sessions.fileName = path;
+  sessions.rescueID = sessionID(path, nowNs());
+}
+
+const std::string& rescueKey() {
+  if (sessions.rescueID.empty()) sessions.rescueID = sessionID(sessions.fileName, nowNs());
+  return sessions.rescueID;
+}
+
+Book bundle() {
+  Book b;
+  std::vector<Doc> pages = book.pages.vec();
+  b.Index = book.page;
+  if (pages.empty()) {
+    pages.push_back(engine.doc);
+    b.Index = 0;
+  }
+  b.Name = book.bookName;
+  b.Notebook = book.notebook;
+  b.Jacket = book.jacket;
+  b.Back = book.back;
+  b.Binding = book.binding;
+  Doc d = engine.doc;
+  d.Selected = selectionData();
+  d.UndoTail = undoTail();
+  d.Palette = Slice<RGBA>(std::vector<RGBA>(engine.colors.begin(), engine.colors.end()));
+  d.Strokes = Slice<Stroke>(engine.doc.Strokes.vec());
+  pages[size_t(b.Index)] = std::move(d);
+  b.Pages = Slice<Doc>(std::move(pages));
+  return b;
+}
+
+Workspace park() {
+  Workspace w{bundle(), sessions.fileName, rescueKey(), engine.dirty};
+  if (engine.dirty && !programFolder.recovery.empty() && !hist.trial && claimRescueToken()) startBackup(w.B);
+  return w;
+}
+
+void swapTab(size_t i) {
+  if (i >= sessions.tabs.size()) return;
+  Workspace w = std::move(sessions.tabs[i]);
+  sessions.tabs[i] = park();
+  book.pages = w.B.Pages;
+  book.bookName = w.B.Name;
+  book.notebook = w.B.Notebook;
+  book.jacket = w.B.Jacket;
+  book.back = w.B.Back;
+  book.binding = w.B.Binding;
+  sessions.fileName = w.File;
+  sessions.rescueID = w.Key;
+  engine.dirty = w.Dirty;
+  hist.trial = false;
+  activate(w.B.Index);
+  changed();
+}
+
+void startBackup(Book b) {
+  sessions.recovered = nowMs();
+  startRescueWorker(backupDir(), rescueKey(), std::move(b), rescueName(nowNs(), rescueKey()));
+}
+
+void backups() {
+  sessions.rescueFiles = listBackups(backupDir(), programFolder.recovery);
+  sessions.rescuePos = 0;
+}
+
+}  // namespace tarn
