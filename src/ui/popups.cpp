@@ -15,6 +15,7 @@
 #include "ui/kit.h"
 #include "ui/menus.h"
 #include "ui/pixel_ui.h"
+#include "ui/process_dialogs.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
 #include "engine/utf8.h"
@@ -96,6 +97,7 @@ void genericFrame() {
   else if (id == "paper") paperChoice(f.x + 12, f.y + 32);
   else if (id == "index") pageGrid(f.x, f.y);
   else if (id == "adjust") strokeAndFill(f);
+  else if (id == "settings") recordingSettings(f.x, f.y);
 }
 
 }  // namespace
