@@ -3,6 +3,8 @@
 // focus and the flipbook's refusals.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "book/browse.h"
 #include "book/flipbook.h"
 #include "book/page_turn.h"
@@ -294,6 +296,38 @@ TEST_F(BookPages, OpeningAFileStraightensTheView) {
   EXPECT_EQ(screen.angle, 0);
   EXPECT_FALSE(screen.mirror);
   std::filesystem::remove_all(testFolder("book"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookPages, FlipbookFramesTakeTheOpeningPageSizeAndEachPageDelay) {
+  start(1000, 500);
+  engine.doc.Delay = 5;
+  line(10, 10, 900, 400);
+  action("nextpage");
+  Doc& d = engine.doc;
+  d.Delay = 40;
+  syncPage();
+  // The second page square: stretched into the frame of the first.
+  std::vector<Doc> pages = book.pages.vec();
+  pages[1].W = pages[1].H = 500;
+  book.pages = Slice<Doc>(std::move(pages));
+  activate(0);
+  const auto dir = testFolder("flip");
+  std::filesystem::create_directories(dir);
+  const std::string gif = (dir / "f.gif").string();
+  ASSERT_FALSE(save(gif, "flip", 0));
+  EXPECT_EQ(book.page, 0);
+  const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image, ImageSequence; im = Image.open('" + gif +
+                          "'); print(im.n_frames, [(f.size, f.info['duration']) for f in ImageSequence.Iterator(im)], "
+                          "im.info['loop'])\" > " + (dir / "out").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream f(dir / "out");
+  std::string out((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(out, "2 [((720, 360), 50), ((720, 360), 400)] 0\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

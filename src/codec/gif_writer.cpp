@@ -21,8 +21,43 @@ struct GifWriter::State {
   ByteVec out;
   GifFileType* gif = nullptr;
   int w = 0, h = 0, colors = 0;
+  std::vector<RGBA> palette;
   bool failed = false;
 };
+
+namespace {
+
+// The colour table: a power of two in size, the unused tail black.
+ColorMapObject* colourMap(std::span<const RGBA> palette) {
+  int bits = 1;
+  while ((1 << bits) < int(palette.size())) bits++;
+  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  if (!map) return nullptr;
+  std::memset(map->Colors, 0, sizeof(GifColorType) * size_t(1 << bits));
+  for (size_t i = 0; i < palette.size(); i++) map->Colors[i] = {palette[i].R, palette[i].G, palette[i].B};
+  return map;
+}
+
+// The graphic control block and the image of one frame.
+int putFrame(GifFileType* gif, int w, int h, int colors, const GifFrame& f) {
+  GraphicsControlBlock gcb{};
+  gcb.DisposalMode = f.disposal;
+  gcb.UserInputFlag = false;
+  gcb.DelayTime = f.delay;
+  gcb.TransparentColor = f.transparent >= 0 && f.transparent < colors ? f.transparent : NO_TRANSPARENT_COLOR;
+  GifByteType ext[4];
+  EGifGCBToExtension(&gcb, ext);
+  int ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+  if (ok == GIF_OK) ok = EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+  std::vector<GifPixelType> row(static_cast<size_t>(w));
+  for (int y = 0; ok == GIF_OK && y < h; y++) {
+    std::memcpy(row.data(), f.indices.data() + size_t(y) * size_t(w), row.size());
+    ok = EGifPutLine(gif, row.data(), w);
+  }
+  return ok;
+}
+
+}  // namespace
 
 GifWriter::GifWriter() : s(std::make_unique<State>()) {}
 
@@ -36,13 +71,8 @@ Err GifWriter::begin(int w, int h, std::span<const RGBA> palette) {
   int err = 0;
   s->gif = EGifOpen(&s->out, writeBytes, &err);
   if (!s->gif) return kGifFailed;
-  // The table size must be a power of two; the unused tail stays black.
-  int bits = 1;
-  while ((1 << bits) < int(palette.size())) bits++;
-  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  ColorMapObject* map = colourMap(palette);
   if (!map) return kGifFailed;
-  std::memset(map->Colors, 0, sizeof(GifColorType) * size_t(1 << bits));
-  for (size_t i = 0; i < palette.size(); i++) map->Colors[i] = {palette[i].R, palette[i].G, palette[i].B};
   EGifSetGifVersion(s->gif, true);
   int ok = EGifPutScreenDesc(s->gif, w, h, 8, 0, map);
   GifFreeMapObject(map);
@@ -52,28 +82,34 @@ Err GifWriter::begin(int w, int h, std::span<const RGBA> palette) {
   if (ok == GIF_OK) ok = EGifPutExtensionBlock(s->gif, 3, kLoop);
   if (ok == GIF_OK) ok = EGifPutExtensionTrailer(s->gif);
   s->w = w, s->h = h, s->colors = int(palette.size());
+  s->palette.assign(palette.begin(), palette.end());
   if (ok != GIF_OK) s->failed = true;
   return s->failed ? Err(kGifFailed) : Err();
 }
 
-Err GifWriter::frame(const GifFrame& f) {
-  if (!s->gif || s->failed || f.indices.size() != size_t(s->w) * size_t(s->h)) return kGifFailed;
-  GraphicsControlBlock gcb{};
-  gcb.DisposalMode = f.disposal;
-  gcb.UserInputFlag = false;
-  gcb.DelayTime = f.delay;
-  gcb.TransparentColor = f.transparent >= 0 && f.transparent < s->colors ? f.transparent : NO_TRANSPARENT_COLOR;
-  GifByteType ext[4];
-  EGifGCBToExtension(&gcb, ext);
-  int ok = EGifPutExtension(s->gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-  if (ok == GIF_OK) ok = EGifPutImageDesc(s->gif, 0, 0, s->w, s->h, false, nullptr);
-  std::vector<GifPixelType> row(size_t(s->w));
-  for (int y = 0; ok == GIF_OK && y < s->h; y++) {
-    std::memcpy(row.data(), f.indices.data() + size_t(y) * size_t(s->w), row.size());
-    ok = EGifPutLine(s->gif, row.data(), s->w);
-  }
-  if (ok != GIF_OK) s->failed = true;
-  return s->failed ? Err(kGifFailed) : Err();
+Result<ByteVec> GifWriter::block(const GifFrame& f) const {
+  if (!s->gif || f.indices.size() != size_t(s->w) * size_t(s->h)) return fail(kGifFailed);
+  // A file of this one frame on the same screen and table; the frame's
+  // bytes lie between the table and the trailer.
+  ByteVec one;
+  int err = 0;
+  GifFileType* gif = EGifOpen(&one, writeBytes, &err);
+  if (!gif) return fail(kGifFailed);
+  ColorMapObject* map = colourMap(s->palette);
+  EGifSetGifVersion(gif, true);
+  int ok = map ? EGifPutScreenDesc(gif, s->w, s->h, 8, 0, map) : GIF_ERROR;
+  const size_t head = one.size();
+  if (map) GifFreeMapObject(map);
+  if (ok == GIF_OK) ok = putFrame(gif, s->w, s->h, s->colors, f);
+  if (EGifCloseFile(gif, &err) != GIF_OK || ok != GIF_OK || one.size() < head + 1) return fail(kGifFailed);
+  return ByteVec(one.begin() + ptrdiff_t(head), one.end() - 1);
+}
+
+Err GifWriter::add(const ByteVec& block) {
+  if (!s->gif || s->failed) return kGifFailed;
+  // giflib has written everything before this frame: the bytes join it.
+  s->out.insert(s->out.end(), block.begin(), block.end());
+  return {};
 }
 
 Result<ByteVec> GifWriter::finish() {

@@ -27,8 +27,12 @@ struct GifWriter {
   // The logical screen and the global colour table (1..256 entries; alpha
   // is not stored). Must come first.
   Err begin(int w, int h, std::span<const RGBA> palette);
-  // One frame of the screen's size.
-  Err frame(const GifFrame& f);
+  // A frame of the screen's size in two steps, so that frames can be
+  // compressed side by side: block() makes the frame's bytes (safe to call
+  // from several threads at once after begin) and add() writes them, in
+  // the order the frames are shown.
+  Result<ByteVec> block(const GifFrame& f) const;
+  Err add(const ByteVec& block);
   // The finished file.
   Result<ByteVec> finish();
 
