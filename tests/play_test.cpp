@@ -145,8 +145,8 @@ TEST_F(PlayTest, PixelEditsSurviveUndoAndRedoExactly) {
   golden("pixels.play");
   differ("pasted.png", "unpasted.png");
   same("pasted.png", "repasted.png");
-  same("preview.png", "warped.png");
-  differ("warped.png", "pasted.png");
+  same("previewing.png", "repasted.png");
+  differ("warped.png", "previewing.png");
   same("warped.png", "rewarped.png");
   EXPECT_EQ(png("extended.png").w, 900);
   EXPECT_EQ(png("extended.png").h, 700);

@@ -14,7 +14,6 @@
 #include "engine/history_state.h"
 #include "engine/raster.h"
 #include "engine/sample.h"
-#include "engine/warp.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "ui/tool_ui.h"
@@ -252,7 +251,6 @@ void plainText(int x, int y, std::string_view text, RGBA c, Face& f) {
 void renderUI() {
   if (kit.sw < 1 || kit.sh < 1) return;
   beginLayout();
-  warping.preview = kit.popup == "warp";  // however the popup was closed
   if (screen.intro) return drawIntro();
   // The book browser and the shelf cover the whole window, the new-project
   // form included (the shelf opened from the form returns to it): nothing
