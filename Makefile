@@ -8,7 +8,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
-  dpkg-dev lintian
+  dpkg-dev lintian ffmpeg qpdf poppler-utils
 
 .PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
@@ -104,7 +104,7 @@ check-thread: deps
 FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = decode project clipboard open
+FUZZ_TARGETS = decode project clipboard open brush
 # A decode holds the picture (at most 30,000,000 pixels, 114.4 MiB) and at
 # most 256 MiB of working memory, of which no single buffer is larger than
 # 256 MiB (libtiff's cap): an allocation over that, a process over 2.5 GiB

@@ -29,6 +29,10 @@ if(GTK3_FOUND AND CAIRO_FOUND)
   add_test(NAME gtk_smoke COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/smoke.sh
     $<TARGET_FILE:tarn> ${CMAKE_BINARY_DIR}/smoke)
   set_tests_properties(gtk_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The window at GDK's scale 2: sharp 2 x 2 pixels and strokes under the pointer.
+  add_test(NAME gtk_hidpi COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/hidpi.sh
+    $<TARGET_FILE:tarn> $<TARGET_FILE:tarn-cli> ${CMAKE_BINARY_DIR}/hidpi)
+  set_tests_properties(gtk_hidpi PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   # The GTK half against other programs on a real X display (tests/gtk_display).
   file(GLOB TARN_GTK_DISPLAY_TESTS CONFIGURE_DEPENDS tests/gtk_display/*.cpp)
   add_executable(tarn-gtk-tests ${TARN_GTK_DISPLAY_TESTS})

@@ -2,12 +2,14 @@
 // kind each reader takes, from the program's own encoders (PNG, JPEG, the
 // project writer) and, for the formats the program only reads, from the
 // test fixtures' writers over the system libraries.
-//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*
+//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*, DIR/brush/*
 #include <filesystem>
 #include <fstream>
 
 #include "codec_fixtures.h"
 #include "project_fixture.h"
+#include "engine/stationery.h"
+#include "project/brush_file.h"
 #include "project/project_file.h"
 #include "ui/clipboard.h"
 
@@ -197,6 +199,16 @@ void clipboardSeeds() {
 
 }  // namespace
 
+void brushSeeds() {
+  for (int style : {0, 7, 13}) put("brush", "stock" + std::to_string(style) + ".tbrush", encodeBrush(stockNib(style)));
+  Nib tipped = stockNib(4);
+  ByteVec tip(4096);
+  for (size_t i = 0; i < tip.size(); i++) tip[i] = uint8_t(i * 7);
+  tipped.Tip = Bytes(std::move(tip));
+  tipped.Name = "Lápiz ñ 日本";
+  put("brush", "tip.tbrush", encodeBrush(tipped));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz-seeds DIR\n");
@@ -206,5 +218,6 @@ int main(int argc, char** argv) {
   imageSeeds();
   projectSeeds();
   clipboardSeeds();
+  brushSeeds();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "project/brush_file.h"
 #include "project/project_file.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
@@ -67,6 +68,17 @@ inline const char* clipboardBroken(In b) {
     }
     if (!wellFormed(*im, kClipMaxSide, kClipMaxPixels)) return "a malformed picture";
   }
+  return nullptr;
+}
+
+// A brush file: refused with its one message, or a brush within every
+// range that is written and read back the same.
+inline const char* brushBroken(In b) {
+  auto n = parseBrush(b);
+  if (!n) return n.error().msg == kBadBrush ? nullptr : "a refusal with another message";
+  if (!valid(*n)) return "a brush outside its ranges";
+  auto again = parseBrush(encodeBrush(*n));
+  if (!again || !(*again == *n)) return "a brush that does not read back the same";
   return nullptr;
 }
 

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "book/covers.h"
 #include "book/crafts.h"
 #include "book/thumb_cache.h"
 #include "codec/codec.h"
 #include "codec_fixtures.h"
+#include "engine/dither.h"
 #include "engine/engine_state.h"
+#include "engine/raster.h"
 #include "engine/replay.h"
 #include "project/pages.h"
 #include "project_fixture.h"
@@ -164,6 +167,37 @@ TEST(ThumbCache, SixteenImagesAreDroppedBeforeTheSeventeenth) {
   EXPECT_FALSE(thumbImage(Bytes()));
   EXPECT_FALSE(thumbImage(Bytes(ByteVec{1, 2, 3})));
   resetThumbCache();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dither, NearestEntryMatchesAFullSearchAndTheMapIsPlan9) {
+  const auto& pal = plan9Palette();
+  EXPECT_EQ(pal[0], (RGBA{0, 0, 0, 255}));
+  EXPECT_EQ(pal[255], (RGBA{255, 255, 255, 255}));
+  EXPECT_EQ(pal[1], (RGBA{0, 0, 68, 255}));
+  for (int r = 0; r < 256; r += 5)
+    for (int g = 0; g < 256; g += 7)
+      for (int b = 0; b < 256; b += 3) {
+        int best = 0, bestD = 1 << 30;
+        for (int i = 0; i < 256; i++) {
+          int dr = r - pal[size_t(i)].R, dg = g - pal[size_t(i)].G, db = b - pal[size_t(i)].B;
+          if (dr * dr + dg * dg + db * db < bestD) bestD = dr * dr + dg * dg + db * db, best = i;
+        }
+        ASSERT_EQ(nearestPlan9(r, g, b), best) << r << " " << g << " " << b;
+      }
+}
+
+TEST(Dither, ErrorDiffusionKeepsTheAverageColour) {
+  Image grey(64, 64);
+  fill(grey, {100, 100, 100, 255});
+  std::vector<uint8_t> idx = ditherPlan9(grey);
+  double sum = 0;
+  for (uint8_t i : idx) sum += plan9Palette()[i].R;
+  EXPECT_NEAR(sum / double(idx.size()), 100, 2);
+  EXPECT_GT(std::set<uint8_t>(idx.begin(), idx.end()).size(), 1u) << "a grey between entries is dithered";
 }
 
 }  // namespace

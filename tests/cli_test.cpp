@@ -84,3 +84,22 @@ TEST_F(CliTest, FailuresPrintTheMessage) {
   EXPECT_EQ(r.err, "Imagen demasiado grande o dañada\n");
   EXPECT_FALSE(fs::exists(path("o.png")));
 }
+
+TEST_F(CliTest, ImportOpensLayeredFilesAsTheProgramDoes) {
+  line(5, 5, 90, 70);
+  ASSERT_FALSE(save(path("a.ora"), "ora", 0));
+  ASSERT_FALSE(save(path("a.psd"), "psd", 0));
+  for (const char* in : {"a.ora", "a.psd"}) {
+    SCOPED_TRACE(in);
+    CliRun r = cli("import " + path(in) + " " + path("out.tarn"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    CliRun info = cli("info " + path("out.tarn"));
+    EXPECT_NE(info.out.find("\"W\":96,\"H\":80"), std::string::npos) << info.out;
+  }
+  std::ofstream(path("bad.psd")) << "8BPS";
+  CliRun bad = cli("import " + path("bad.psd") + " " + path("x.tarn"));
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, "PSD inválido\n");
+  EXPECT_FALSE(fs::exists(path("x.tarn")));
+  EXPECT_EQ(cli("import " + path("a.png") + " " + path("x.tarn")).code, 2);  // neither kind
+}

@@ -168,3 +168,28 @@ TEST(CodecJpeg, GreyAdobeCmykAndProgressiveDecodeToRgb) {
   Image progressive = decoded(flatJpeg(JCS_RGB, 3, {30, 160, 90}, true));
   EXPECT_LE(maxDiff(progressive, {30, 160, 90, 255}, 0, 0, 16, 8), 3);
 }
+
+// libjpeg skips bytes that stand where a marker should (camera files carry
+// such padding) with a warning and loses nothing; a stream that ends early
+// loses the picture and is refused.
+TEST(CodecJpeg, ExtraneousBytesBeforeAMarkerStillOpenTruncatedDataDoesNot) {
+  ByteVec clean = flatJpeg(JCS_RGB, 3, {30, 160, 90});
+  // After SOI and the JFIF segment, five stray bytes before the next marker.
+  size_t app0 = 2 + 2 + (size_t(clean[4]) << 8 | clean[5]);
+  ASSERT_EQ(0xff, clean[app0]);
+  ByteVec padded = clean;
+  padded.insert(padded.begin() + ptrdiff_t(app0), {0x00, 0x11, 0x22, 0x33, 0x44});
+  auto a = codec::decode(clean), b = codec::decode(padded);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(b) << b.error().msg;
+  EXPECT_EQ(*a, *b);
+  // Extra bytes before the scan's end marker are skipped the same way.
+  ByteVec tail = clean;
+  tail.insert(tail.end() - 2, {0x00, 0x01, 0x02});
+  ASSERT_TRUE(codec::decode(tail));
+
+  ByteVec cut(clean.begin(), clean.begin() + ptrdiff_t(clean.size() * 2 / 3));
+  auto c = codec::decode(cut);
+  ASSERT_FALSE(c);
+  EXPECT_EQ(codec::kTooLarge, c.error().msg);
+}

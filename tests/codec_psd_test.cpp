@@ -102,3 +102,24 @@ TEST(CodecPsd, RefusesWhatItCannotRead) {
     EXPECT_EQ(codec::kTooLarge, im.error().msg);
   }
 }
+
+// A negative layer count says the composite carries the merged transparency,
+// and Photoshop then stores its colours matted with white: stored = c·a +
+// (255 − a) for the premultiplied c·a. Without one, the colours are straight.
+TEST(CodecPsd, MergedTransparencyComesOffItsWhiteMatte) {
+  // Pixels: half-covered red over white, opaque blue, fully transparent,
+  // and a stored colour darker than the matte allows (clamped to black).
+  const ByteVec planes = {200, 0, 255, 40,    // red
+                          127, 0, 255, 40,    // green
+                          127, 255, 255, 40,  // blue
+                          128, 255, 0, 128};  // alpha
+  const ByteVec withCount = {0, 0, 0, 2, 0xff, 0xff};  // layer info of 2 bytes: count -1
+  auto im = codec::decode(writePsd({4, 1, 4, 8, 3, 0, {}, {}, withCount, planes}));
+  ASSERT_TRUE(im) << im.error().msg;
+  Image want(4, 1);
+  want.set(0, 0, {73, 0, 0, 128});
+  want.set(1, 0, {0, 0, 255, 255});
+  want.set(2, 0, {0, 0, 0, 0});
+  want.set(3, 0, {0, 0, 0, 128});
+  EXPECT_EQ(want, *im);
+}

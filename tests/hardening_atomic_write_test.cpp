@@ -81,6 +81,11 @@ const Caller kCallers[] = {
     {"save tarn", [](const std::string& p) { return save(p, "tarn", 0); }},
     {"save single", [](const std::string& p) { return save(p, "single", 0); }},
     {"save png", [](const std::string& p) { return save(p, "png", 1); }},
+    {"save gif", [](const std::string& p) { return save(p, "gif", 0); }},
+    {"save clearGIF", [](const std::string& p) { return save(p, "clearGIF", 0); }},
+    {"save process", [](const std::string& p) { return save(p, "process", 0); }},
+    {"save mp4", [](const std::string& p) { return save(p, "mp4", 0); }},
+    {"save avi", [](const std::string& p) { return save(p, "avi", 0); }},
 };
 
 struct HardeningWrite : ::testing::Test {

@@ -26,6 +26,7 @@ const Reader kReaders[] = {
     {"decode", checks::decodeBroken},
     {"project", checks::projectBroken},
     {"clipboard", checks::clipboardBroken},
+    {"brush", checks::brushBroken},
 };
 
 }  // namespace

@@ -141,6 +141,18 @@ TEST_F(PlayTest, SavesThroughTheDialogAndReopensADroppedProject) {
   same("saved_canvas.png", "reopened_canvas.png");
 }
 
+TEST_F(PlayTest, PixelEditsSurviveUndoAndRedoExactly) {
+  golden("pixels.play");
+  differ("pasted.png", "unpasted.png");
+  same("pasted.png", "repasted.png");
+  same("previewing.png", "repasted.png");
+  differ("warped.png", "previewing.png");
+  same("warped.png", "rewarped.png");
+  EXPECT_EQ(png("extended.png").w, 900);
+  EXPECT_EQ(png("extended.png").h, 700);
+  same("cropped.png", "recropped.png");
+}
+
 TEST_F(PlayTest, ClipboardRoundTripKeepsThePicture) {
   golden("clipboard.play");
   same("page.png", "back.png");

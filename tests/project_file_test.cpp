@@ -306,10 +306,11 @@ TEST_F(ProjectSave, PngIsTheRenderedPage) {
   EXPECT_EQ(im->get(0, 40).A, 255);  // paper is opaque
 }
 
-TEST_F(ProjectSave, LaterKindsWriteNothing) {
-  for (const char* kind : {"gif", "clearGIF", "mp4", "avi", "process"}) {
+TEST_F(ProjectSave, RefusedKindsWriteNothing) {
+  // The process exports of a page without strokes, and the flipbook of a single page.
+  for (const char* kind : {"process", "mp4", "avi"}) {
     std::string path = dir.file(std::string("out.") + kind);
-    EXPECT_EQ(save(path, kind, 0).msg, "Formato aún no disponible") << kind;
+    EXPECT_EQ(save(path, kind, 0).msg, "Aún no hay trazos") << kind;
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;
   }
   // The flipbook of a single page refuses and writes nothing either.

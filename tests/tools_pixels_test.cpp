@@ -15,6 +15,7 @@
 #include "tools/image_import.h"
 #include "project/project_file.h"
 #include "tools/paste.h"
+#include "tools/text.h"
 #include "tools_fixture.h"
 
 using namespace tarn;
@@ -353,7 +354,29 @@ TEST_F(ToolsPixels, BucketOnAMovedLayerFillsOnlyUnderTheSelection) {
   fillSettings.sampleAll = false;
   d().Place[2] = Placement{10, 0, 0};  // the layer shows 10 px to the right
   markSelection(rectMask(20, 0, 40, 48));
+  fill(35, 5);  // shown at x 45, outside the selection: nothing
+  EXPECT_FALSE(engine.layers[2][0]);
   fill(15, 5);  // a layer pixel; the selection covers layer x 10..29
+  ASSERT_TRUE(engine.layers[2][0]);
   for (int lx = 0; lx < 64; lx++) EXPECT_EQ(frame0(2).get(lx, 20).A != 0, lx >= 10 && lx < 30) << lx;
   expectReplayed();
+}
+
+// Whatever replay draws goes into the merged pixels: here a caption, whose
+// stroke the merge removes.
+TEST_F(ToolsPixels, MergeKeepsACaptionsPixels) {
+  start(200, 120);
+  put(box(0, 0, 200, 120, blue), 1);
+  engine.layer = 1;
+  placeText("Hola", 20, 40, "Texto");
+  ASSERT_EQ(d().Count, 4);
+  const Image before = page();
+  size_t inked = 0;
+  for (int y = 0; y < 120; y++)
+    for (int x = 0; x < 200; x++) inked += before.get(x, y) != before.get(0, 0);
+  ASSERT_GT(inked, 20u);
+  alphaMerge();
+  for (const Stroke& s : d().Strokes) EXPECT_TRUE(s.Caption.empty());
+  expectReplayed();
+  EXPECT_TRUE(page() == before);
 }

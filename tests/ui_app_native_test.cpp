@@ -129,6 +129,46 @@ TEST_F(UiAppNativeTest, OpenAsksAboutUnsavedChangesFirst) {
   EXPECT_EQ(engine.message, "Archivo abierto");
 }
 
+// "readora" and "ipsd": the discard question, the dialog of the kind, and
+// a project of the file's one page, unturned, counted as changed; a refused
+// file shows its message and changes nothing.
+TEST_F(UiAppNativeTest, LayeredImportsAskFirstAndShowTheirRefusals) {
+  for (const char* id : {"readora", "ipsd"}) {
+    SCOPED_TRACE(id);
+    const std::string kind = std::string(id) == "readora" ? "ora" : "psd";
+    start(40, 30);
+    ASSERT_FALSE(save(path("in." + kind), kind, 0));
+    start(32, 32);
+    engine.dirty = true;
+    dialogKinds.clear();
+    answers = {kAnswerNo};
+    command(id);
+    EXPECT_TRUE(dialogKinds.empty());
+    EXPECT_EQ(engine.doc.W, 32);
+
+    std::ofstream(path("bad." + kind)) << "not a layered file";
+    answers = {kAnswerYes};
+    chosen = {path("bad." + kind)};
+    boxes.clear();
+    command(id);
+    EXPECT_EQ(engine.doc.W, 32);
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ(kind == "ora" ? "Archivo ilegible" : "PSD inválido", boxes[1].first);
+
+    screen.rotation = 1;
+    screen.mirror = true;
+    answers = {kAnswerYes};
+    chosen = {path("in." + kind)};
+    command(id);
+    EXPECT_EQ(dialogKinds.back(), kind + ":open");
+    EXPECT_EQ(engine.doc.W, 40);
+    EXPECT_EQ(engine.doc.Title, kind == "ora" ? "OpenRaster" : "PSD");
+    EXPECT_TRUE(engine.dirty);
+    EXPECT_EQ(0, screen.rotation);
+    EXPECT_FALSE(screen.mirror);
+  }
+}
+
 TEST_F(UiAppNativeTest, RecentPathOpensWithoutADialogAndFailuresShowAnErrorBox) {
   ASSERT_FALSE(save(path("c.tarn"), "tarn", 0));
   start(32, 32);

@@ -91,3 +91,23 @@ TEST(UiDrops, ExtensionIsTakenAfterTheLastSeparator) {
     EXPECT_EQ(extensionOf(c.path), c.ext) << c.path;
   }
 }
+
+// An OpenRaster file opens as the project does, after the discard question
+// when there are changes; no image import is tried for it.
+TEST_F(UiDropsTest, DroppedOpenRasterReplacesTheProject) {
+  start(200, 120);
+  std::string ora = dir + "/layers.ORA";
+  ASSERT_FALSE(save(ora, "ora", 0));
+  start(64, 64);
+  engine.dirty = true;
+  dropFiles({ora, "/pics/a.png"});
+  EXPECT_EQ(engine.doc.W, 64);  // the question was answered No
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("¿Descartar los cambios sin guardar?", boxes[0].first);
+  answers.push_back(kAnswerYes);
+  dropFiles({ora});
+  EXPECT_EQ(engine.doc.W, 200);
+  EXPECT_EQ(engine.doc.Title, "OpenRaster");
+  EXPECT_TRUE(imported.empty());
+  EXPECT_TRUE(dialogKinds.empty());
+}

@@ -212,18 +212,20 @@ TEST_F(UiPixels, PasteFallsBackToTheOwnCopyAndRefusesBadBitmaps) {
   }
 }
 
-TEST_F(UiPixels, TransformPreviewShowsOnlyWhileThePopupIsOpen) {
+TEST_F(UiPixels, TransformPreviewShowsOnlyOnTheCanvasWhileThePopupIsOpen) {
   const Image before = page();
   action("warp");
   ASSERT_EQ(kit.popup, "warp");
   warping.params.warpX = 7;
-  const Image preview = page();
+  renderUI();
+  const Image preview = screen.composite;
   EXPECT_NE(preview, before);
   EXPECT_EQ(preview.get(45, 10), red);
-  EXPECT_EQ(d().Strokes.size(), 1u);  // nothing changed yet
+  EXPECT_EQ(page(), before);  // the page itself is unchanged until "Aplicar"
+  EXPECT_EQ(d().Strokes.size(), 1u);
   keyDown(vk::escape);  // closes the popup
   renderUI();
-  EXPECT_EQ(page(), before);
+  EXPECT_EQ(screen.composite, before);
   action("warp");
   EXPECT_EQ(warping.params.warpX, 0);  // reset on opening
   warping.params.warpX = 7;

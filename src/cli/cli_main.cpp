@@ -12,7 +12,10 @@
 #include "engine/replay.h"
 #include "export/openraster.h"
 #include "export/psd_import.h"
+#include "export/motion_kinds.h"
 #include "export/save_kinds.h"
+#include "ui/menus.h"
+#include "ui/process_dialogs.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "project/project_file.h"
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   if (a.empty()) return usage();
   resetEngine();
   resetBook();
+  processSource = {&menus.process, overlayText()};
   std::vector<std::string> rest(a.begin() + 1, a.end());
   const std::string& cmd = a[0];
   if (cmd == "info" && a.size() == 2) return info(a[1]);

@@ -146,7 +146,10 @@ Result<Header> detail::probeJpeg(In b) {
   size_t i = 2, n = b.size();
   const uint8_t* p = b.data();
   while (i + 4 <= n) {
-    if (p[i] != 0xff) return refuse();
+    if (p[i] != 0xff) {  // stray bytes before a marker, which libjpeg skips too
+      i++;
+      continue;
+    }
     uint8_t m = p[i + 1];
     if (m == 0xff) {  // fill byte
       i++;

@@ -1,8 +1,11 @@
 // Reader of the flattened composite of a PSD file (version 1; the large
 // document format is refused). RGB or greyscale, 8 or 16 bits a channel; the
-// channel after the colour channels, when present, is the alpha. The colour
-// mode data, image resources and layer sections are skipped by their
-// lengths; the image data is raw or PackBits with 2-byte row counts.
+// channel after the colour channels, when present, is the alpha. In a file
+// whose layer count is negative (the transparency of the merged result is
+// stored) the colours are matted with white, as Photoshop writes them; else
+// they are straight. The colour mode data, image resources and layer
+// sections are skipped by their lengths; the image data is raw or PackBits
+// with 2-byte row counts.
 // Every length is checked against the buffer with 64-bit arithmetic.
 #include <algorithm>
 #include <vector>
@@ -68,11 +71,13 @@ Result<Image> detail::decodePsd(In b) {
   const uint64_t n = b.size();
   // Colour mode data, image resources, layer and mask information.
   uint64_t pos = 26;
+  bool matted = false;
   for (int s = 0; s < 3; s++) {
     if (n - pos < 4) return refuse();
     uint64_t len = be32(p + pos);
     pos += 4;
     if (len > n - pos) return refuse();
+    if (s == 2 && len >= 6) matted = int16_t(be16(p + pos + 4)) < 0;
     pos += len;
   }
   if (n - pos < 2) return refuse();
@@ -120,7 +125,13 @@ Result<Image> detail::decodePsd(In b) {
         at += len;
       }
   }
-  if (used > colours) premultiply(im.px.data(), im.px.size() / 4);
+  if (used > colours && matted) {
+    // Over white, c' = c·a + (255 − a) for the premultiplied c·a.
+    for (size_t i = 0; i < im.px.size(); i += 4)
+      for (int c = 0; c < 3; c++) im.px[i + c] = uint8_t(std::clamp(im.px[i + c] + im.px[i + 3] - 255, 0, int(im.px[i + 3])));
+  } else if (used > colours) {
+    premultiply(im.px.data(), im.px.size() / 4);
+  }
   return im;
 }
 

@@ -24,13 +24,15 @@ std::array<RGBA, 256> makePlan9() {
   return c;
 }
 
-// The colour cube split into 8 x 8 x 8 cells; each cell lists, in palette
-// order, the entries that can be nearest to some colour inside it, so a
-// lookup compares a handful of entries and still finds the exact nearest.
-constexpr int kCell = 32, kCells = 8;
+// The colour cube split into 32 x 32 x 32 cells; each cell lists, in
+// palette order, the entries that can be nearest to some colour inside it,
+// so a lookup compares a handful of entries and still finds the exact
+// nearest.
+constexpr int kCell = 8, kCells = 32;
 
 struct Candidates {
-  std::array<std::vector<uint8_t>, kCells * kCells * kCells> cell;
+  std::vector<uint32_t> start;  // cell c's entries are list[start[c] .. start[c + 1])
+  std::vector<uint8_t> list;
 };
 
 int axisMin(int p, int lo) { return p < lo ? lo - p : p > lo + kCell - 1 ? p - (lo + kCell - 1) : 0; }
@@ -38,6 +40,7 @@ int axisMax(int p, int lo) { return std::max(std::abs(p - lo), std::abs(p - (lo 
 
 Candidates makeCandidates(const std::array<RGBA, 256>& pal) {
   Candidates c;
+  c.start.push_back(0);
   for (int cr = 0; cr < kCells; cr++)
     for (int cg = 0; cg < kCells; cg++)
       for (int cb = 0; cb < kCells; cb++) {
@@ -48,9 +51,9 @@ Candidates makeCandidates(const std::array<RGBA, 256>& pal) {
         };
         int bound = 1 << 30;
         for (const RGBA& p : pal) bound = std::min(bound, dist(p, axisMax));
-        auto& list = c.cell[size_t((cr * kCells + cg) * kCells + cb)];
         for (int i = 0; i < 256; i++)
-          if (dist(pal[size_t(i)], axisMin) <= bound) list.push_back(uint8_t(i));
+          if (dist(pal[size_t(i)], axisMin) <= bound) c.list.push_back(uint8_t(i));
+        c.start.push_back(uint32_t(c.list.size()));
       }
   return c;
 }
@@ -69,9 +72,11 @@ const std::array<RGBA, 256>& plan9Palette() {
 
 uint8_t nearestPlan9(int r, int g, int b) {
   const auto& pal = plan9Palette();
-  const auto& list = candidates().cell[size_t(((r / kCell) * kCells + g / kCell) * kCells + b / kCell)];
-  int best = list.front(), bestD = 1 << 30;
-  for (uint8_t i : list) {
+  const Candidates& c = candidates();
+  const size_t cell = size_t(((r / kCell) * kCells + g / kCell) * kCells + b / kCell);
+  int best = 0, bestD = 1 << 30;
+  for (size_t k = c.start[cell]; k < c.start[cell + 1]; k++) {
+    const uint8_t i = c.list[k];
     const RGBA& p = pal[i];
     int dr = r - p.R, dg = g - p.G, db = b - p.B;
     int d = dr * dr + dg * dg + db * db;
@@ -84,6 +89,16 @@ std::vector<uint8_t> ditherPlan9(const Image& im) {
   const auto& pal = plan9Palette();
   const int w = im.w;
   std::vector<uint8_t> out(size_t(w) * size_t(im.h));
+  // Nearest entries already found, by colour: (rgb << 8) | entry in a slot
+  // picked by a hash of rgb. A zeroed slot says black maps to entry 0, which
+  // is true, so no slot ever gives a wrong answer.
+  std::vector<uint32_t> memo(1 << 16, 0);
+  auto nearest = [&](int r, int g, int b) {
+    const uint32_t rgb = uint32_t(r << 16 | g << 8 | b);
+    uint32_t& slot = memo[(rgb * 0x9E3779B1u) >> 16];
+    if (slot >> 8 != rgb) slot = rgb << 8 | nearestPlan9(r, g, b);
+    return uint8_t(slot & 255);
+  };
   // Errors in sixteenths, for this row and the next, with a pixel of margin
   // on both sides.
   std::vector<int> cur(size_t(w + 2) * 3, 0), next(size_t(w + 2) * 3, 0);
@@ -94,7 +109,7 @@ std::vector<uint8_t> ditherPlan9(const Image& im) {
       int* e = &cur[size_t(x + 1) * 3];
       int c[3];
       for (int k = 0; k < 3; k++) c[k] = std::clamp(src[x * 4 + k] + (e[k] + 8 * (e[k] > 0) - 8 * (e[k] < 0)) / 16, 0, 255);
-      uint8_t i = nearestPlan9(c[0], c[1], c[2]);
+      uint8_t i = nearest(c[0], c[1], c[2]);
       out[size_t(y) * size_t(w) + size_t(x)] = i;
       const RGBA& p = pal[i];
       const int q[3] = {c[0] - p.R, c[1] - p.G, c[2] - p.B};

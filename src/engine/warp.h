@@ -17,7 +17,7 @@ struct WarpParams {
 
 struct WarpState {
   WarpParams params;
-  bool preview = false;  // the transform popup is open: the current layer is shown warped
+  bool preview = false;  // while the canvas view is composed with the transform popup open
 };
 extern WarpState warping;
 void resetWarp();

@@ -6,6 +6,7 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "export/frames_gif.h"
 #include "export/openraster.h"
 #include "export/pdf_book.h"
 #include "export/psd_write.h"
@@ -59,7 +60,7 @@ bool isExportKind(const std::string& kind) {
 
 Err other(ByteVec& b, const std::string& kind, int f) {
   TransparentFor mode(kind == "alpha" || kind == "clearGIF");
-  if (kind == "clearGIF") return kNotYet;
+  if (kind == "clearGIF") return saveGIF(b);
   if (kind == "single") {
     syncPage();
     append(b, encodeDoc(engine.doc));

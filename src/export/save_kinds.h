@@ -7,8 +7,6 @@
 
 namespace tarn {
 
-inline constexpr const char* kNotYet = "Formato aún no disponible";
-
 // Writes a file of the given kind; f is the animation frame of the
 // single-picture kinds. Nothing is written when the writer fails.
 Err save(const std::string& path, const std::string& kind, int f);

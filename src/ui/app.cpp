@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/stationery.h"
 #include "engine/process_replay.h"
+#include "export/motion_kinds.h"
 #include "project/history.h"
 #include "project/library_list.h"
 #include "project/pages.h"
@@ -22,6 +23,7 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/pointer.h"
+#include "ui/process_dialogs.h"
 #include "ui/screen_state.h"
 #include "ui/settings.h"
 #include "ui/studio.h"
@@ -115,6 +117,7 @@ void startApp() {
   screen.lastInput = app.launched;  // starting the program counts as input: the mascot starts awake
   app.clock = app.launched;         // the first second of drawing time is a whole one
   windowsAction = command;
+  processSource = {&menus.process, overlayText()};
 }
 
 void showIntro() {

@@ -33,6 +33,7 @@ constexpr IRect kArtRegion{25, 8, 835, 1018};
 struct Scaled {
   Bytes source;
   std::shared_ptr<const Image> image;
+  bool opaque = false;  // every pixel has alpha 255: laid over by plain copies
 };
 using ScaleKey = std::tuple<const void*, int, int, int, int, int, int>;
 constexpr size_t kScaledLimit = 48;
@@ -42,17 +43,40 @@ std::map<ScaleKey, Scaled>& scaledCache() {
   return c;
 }
 
-std::shared_ptr<const Image> scaledPicture(const Bytes& data, const Image& src, IRect part, int w, int h) {
+const Scaled& scaledPicture(const Bytes& data, const Image& src, IRect part, int w, int h) {
   auto& c = scaledCache();
   ScaleKey key{data.empty() ? static_cast<const void*>(&src) : data.ref.get(), part.x0, part.y0, part.x1, part.y1, w, h};
-  if (auto it = c.find(key); it != c.end()) return it->second.image;
+  if (auto it = c.find(key); it != c.end()) return it->second;
   Image cut(part.dx(), part.dy());
   copyOnto(cut, src, -part.x0, -part.y0);
   auto out = std::make_shared<Image>(w, h);
   scaleInto(*out, cut, IRect{0, 0, w, h});
+  bool opaque = true;
+  for (size_t i = 3; i < out->px.size() && opaque; i += 4) opaque = out->px[i] == 255;
   if (c.size() >= kScaledLimit) c.clear();
-  c[key] = Scaled{data, out};
-  return out;
+  return c[key] = Scaled{data, out, opaque};
+}
+
+void layOver(const Scaled& s, int x, int y) {
+  if (!s.opaque) return overScreen(*s.image, x, y);
+  const Image& im = *s.image;
+  Image& scr = kit.screen;
+  const int x0 = std::max(x, 0), x1 = std::min(x + im.w, scr.w);
+  if (x0 >= x1) return;
+  for (int yy = std::max(y, 0); yy < std::min(y + im.h, scr.h); yy++)
+    std::copy_n(im.at(x0 - x, yy - y), size_t(x1 - x0) * 4, scr.at(x0, yy));
+}
+
+// The dotted field of the backdrop, drawn once per window size.
+const Image& dottedField(int sw, int sh) {
+  static Image field;
+  if (field.w != sw || field.h != sh) {
+    field = Image(sw, sh);
+    fill(field, kBackdrop);
+    for (int y = 56; y < sh - 38; y += 8)
+      for (int x = (y - 56) / 8 % 2 ? 4 : 0; x < sw; x += 8) field.set(x, y, kDots);
+  }
+  return field;
 }
 
 // The part of a square thumbnail that holds the page, without the
@@ -88,11 +112,8 @@ void overScreen(const Image& im, int x, int y) {
 
 void bookBackdrop(std::string_view s, std::string_view sub) {
   const int sw = kit.sw, sh = kit.sh;
-  rect(0, 0, sw, sh, kBackdrop);
-  for (int y = 56; y < sh - 38; y += 8) {
-    const int shift = (y - 56) / 8 % 2 ? 4 : 0;
-    for (int x = shift; x < sw; x += 8) rect(x, y, 1, 1, kDots);
-  }
+  const Image& field = dottedField(sw, sh);
+  if (kit.screen.w == sw && kit.screen.h == sh) kit.screen.px = field.px;
   rect(0, 0, sw, 51, face);
   grad(0, 0, sw, tr("Tarn Paint   /   ") + tr(s));
   rect(0, 50, sw, 1, white);
@@ -121,18 +142,32 @@ void centeredIn(int x, int w, int y, std::string_view s, RGBA c) {
 
 void card(IRect r, const Bytes& data, bool isBook, const Doc& d) {
   const int x = r.x0, y = r.y0, w = r.dx(), h = r.dy(), R = r.x1;
-  rect(x + 7, y + 9, w, h, kShadow);
+  // Only what stays visible of the shadow, the page edges and the frame is
+  // filled: each lies under the next one but for its right and bottom rim.
+  const int rimX = std::max(x + 7, x + w + 1);
+  rect(rimX, y + 9, x + 7 + w - rimX, h, kShadow);
+  const int rimY = std::max(y + 9, y + h + 1);
+  rect(x + 7, rimY, rimX - x - 7, y + 9 + h - rimY, kShadow);
   const size_t pages = book.pages.size();
   const int edges = pages < 32 ? int(pages / 4 + 3) : 11;
-  for (int k = edges; k >= 1; k--) rect(x + k, y + k, w, h, k % 2 ? kEdgeGrey : white);
-  rect(x - 1, y - 1, w + 2, h + 2, dark);
-  rect(x, y, w, h, kCardPaper);
+  for (int k = edges; k >= 1; k--) {
+    const RGBA c = k % 2 ? kEdgeGrey : white;
+    rect(x + k + w - 1, y + k, 1, h, c);
+    rect(x + k, y + k + h - 1, w - 1, 1, c);
+  }
+  rect(x - 1, y - 1, w + 2, 1, dark);
+  rect(x - 1, y + h, w + 2, 1, dark);
+  rect(x - 1, y, 1, h, dark);
+  rect(x + w, y, 1, h, dark);
+  const Scaled* shown = nullptr;
   if (auto im = thumbImage(data)) {
-    overScreen(*scaledPicture(data, *im, pictureArea(*im, d), w, h), x, y);
+    shown = &scaledPicture(data, *im, pictureArea(*im, d), w, h);
   } else if (isBook) {
     const Image& art = coverArt();
-    if (art.w >= kArtRegion.x1 && art.h >= kArtRegion.y1) overScreen(*scaledPicture({}, art, kArtRegion, w, h), x, y);
+    if (art.w >= kArtRegion.x1 && art.h >= kArtRegion.y1) shown = &scaledPicture({}, art, kArtRegion, w, h);
   }
+  if (!shown || !shown->opaque) rect(x, y, w, h, kCardPaper);
+  if (shown) layOver(*shown, x, y);
   if (isBook) {
     rect(x, y, 9, h, navy);
     rect(x + 10, y, 1, h, lilac);
@@ -145,7 +180,7 @@ void card(IRect r, const Bytes& data, bool isBook, const Doc& d) {
 }
 
 void picture(const Bytes& data, IRect r) {
-  if (auto im = thumbImage(data)) overScreen(*scaledPicture(data, *im, {0, 0, im->w, im->h}, r.dx(), r.dy()), r.x0, r.y0);
+  if (auto im = thumbImage(data)) layOver(scaledPicture(data, *im, {0, 0, im->w, im->h}, r.dx(), r.dy()), r.x0, r.y0);
 }
 
 void bindingArt(IRect r) {

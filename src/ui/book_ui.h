@@ -36,6 +36,8 @@ bool bookPopup();
 // The craft, covers and calendar dialogs ("craft", "covers", "calendar",
 // "starred"); false for any other popup.
 bool bookDialog();
+// True while the book browser or the shelf fills the window.
+bool fullWindowView();
 // Columns of the shelf in a window sw pixels wide.
 int shelfColumns(int sw);
 // The page grid inside the generic "index" frame whose content starts at (x, y).

@@ -224,6 +224,8 @@ void rotationUI() {
 
 }  // namespace
 
+bool fullWindowView() { return kit.popup == "fan" || kit.popup == "shelf"; }
+
 int shelfColumns(int sw) {
   const int c = std::min(sw / 205, 6);
   return c < 4 ? 3 : c;

@@ -130,13 +130,13 @@ bool run6(const std::string& id) {
   } else if (id == "folders") {
     layerList.folderStart = 0;
     kit.popup = "folders";
-  } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys"})) {
+  } else if (oneOf(id, {"select", "fx2nd", "manual", "hotkeys", "film"})) {
     kit.popup = id;
   } else if (pixelCommand(id)) {
   } else if (textCommand(id)) {
   } else if (bookStudio(id)) {
-  } else if (oneOf(id, {"calib", "station", "recover", "rescues", "film", "tabs", "prefs"})) {
-    // The stationery, the rescue copies, the open projects, the settings and the replay cursor
+  } else if (oneOf(id, {"calib", "station", "recover", "rescues", "tabs", "prefs"})) {
+    // The stationery, the rescue copies, the open projects and the settings
     // take these ids over as they arrive.
   } else {
     return false;

@@ -15,7 +15,7 @@ void zoomBy(double f);
 void startReplay();
 
 // Draws the studio dialog named by kit.popup when it is one of this
-// module's ("hotkeys", "manual", "fx2nd"); false for any other popup.
+// module's ("hotkeys", "manual", "fx2nd", "film"); false for any other popup.
 bool studioDialog();
 
 }  // namespace tarn

@@ -1,5 +1,5 @@
 // The studio dialogs drawn by the command module: the keyboard shortcuts,
-// the studio guide and the second print effect.
+// the studio guide, the second print effect and the process credits.
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "project/history.h"
@@ -7,6 +7,7 @@
 #include "ui/keys.h"
 #include "ui/kit.h"
 #include "ui/menus.h"
+#include "ui/process_dialogs.h"
 
 namespace tarn {
 
@@ -46,6 +47,7 @@ bool studioDialog() {
   if (kit.popup == "hotkeys") hotkeysDialog();
   else if (kit.popup == "manual") manualDialog();
   else if (kit.popup == "fx2nd") secondEffectDialog();
+  else if (kit.popup == "film") filmDialog();
   else return false;
   return true;
 }

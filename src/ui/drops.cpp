@@ -39,6 +39,10 @@ void importDropped(const std::vector<std::string>& paths) {
       command((ext == ".tarn" ? "recent:" : "readora:") + paths[i]);
       return;
     }
+    if (ext == ".tbrush") {
+      command("ibrush:" + paths[i]);  // into the brush library
+      continue;
+    }
     Err e = drops.importLayer ? drops.importLayer(paths[i]) : Err(kImportFailed);
     if (e) {
       engine.message = kImportFailed;

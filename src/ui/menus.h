@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/process_options.h"
+
 namespace tarn {
 
 struct Prompt {
@@ -14,21 +16,12 @@ struct Prompt {
   bool replace = false;                            // the next key replaces the whole entry
 };
 
-// Options of the process replay and its GIF that the menus and the
-// animation panel set.
-struct ProcessOptions {
-  int speed = 1;                        // replay pace 1..4
-  bool reverse = false;                 // process GIF played backwards
-  bool mark = false;                    // watermark on
-  std::string signature = "Tarn Paint";
-};
-
 struct MenuState {
   std::vector<std::string> menus;                 // titles in bar order
   std::vector<std::vector<std::string>> guides;   // entry labels per menu
   std::vector<std::vector<std::string>> cmds;     // command ids, parallel to guides
   Prompt prompt;
-  ProcessOptions process;
+  ProcessOptions process;   // the process replay and its exports
 };
 
 extern MenuState menus;

@@ -207,7 +207,7 @@ std::string saveExtension(const std::string& id) {
 // "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
 // with the rescue copies, stationery and project tabs they rest on.
 bool native6(const std::string& id) {
-  if (sessionNative(id)) return true;
+  if (studioSetNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
   else if (id == "paste") paste();
   else if (id == "clipboard") copyToClipboard();

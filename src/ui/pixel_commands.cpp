@@ -19,13 +19,8 @@ namespace tarn {
 
 namespace {
 
-void leavePopup() {
-  kit.popup.clear();
-  warping.preview = false;
-}
-
 void copyPixels(const std::string& id) {
-  leavePopup();
+  kit.popup.clear();
   ImageRef c = copySelection(id == "merged");
   if (!c) return;
   clip.localClip = std::move(c);
@@ -44,13 +39,12 @@ void sizePrompt(bool fit) {
 
 void openTransform() {
   if (!canWarp()) {
-    leavePopup();
+    kit.popup.clear();
     engine.message = "Elige una capa visible con tinta";
     return;
   }
   warping.params = WarpParams{};
   selectionRegion();  // the preview reads the selection's bounds
-  warping.preview = true;
   kit.popup = "warp";
 }
 
@@ -71,10 +65,10 @@ bool pixelCommand(const std::string& id) {
   if (id == "copy" || id == "cut" || id == "merged") {
     copyPixels(id);
   } else if (id == "clearSelected") {
-    leavePopup();
+    kit.popup.clear();
     if (engine.selection.sel) alter("remove");
   } else if (id == "crop") {
-    leavePopup();
+    kit.popup.clear();
     if (cropToSelection()) fitView();
   } else if (id == "resize" || id == "canvas") {
     sizePrompt(id == "resize");

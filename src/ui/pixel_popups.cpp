@@ -53,13 +53,9 @@ void transformUI() {
   chk(sw - 264, 290, 110, "Espejo X", p.flipX);
   chk(sw - 141, 290, 115, "Espejo Y", p.flipY);
   label(sw - 264, 317, "Aplicar rasteriza la capa activa.", navy, fonts.normal);
-  btn(sw - 264, 350, 119, "Cancelar", false, [] {
-    kit.popup.clear();
-    warping.preview = false;
-  });
+  btn(sw - 264, 350, 119, "Cancelar", false, [] { kit.popup.clear(); });
   btn(sw - 141, 350, 119, "Aplicar", true, [] {
     kit.popup.clear();
-    warping.preview = false;
     alter("warp");
   });
 }

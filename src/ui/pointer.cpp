@@ -16,6 +16,7 @@
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/studio_sets.h"
 #include "ui/text_ui.h"
 
 namespace tarn {
@@ -115,8 +116,7 @@ void down(double v) {
 void move(double v) {
   changed();
   if (input.calibrating) {
-    // The calibration trace itself is kept by the stationery dialog.
-    engine.pressure = int(std::floor(100 * v));
+    calibrationSample(v);
   } else if (engine.selection.picking) {
     P p = point(v);
     pickMove(p.X, p.Y);

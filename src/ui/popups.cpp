@@ -16,6 +16,7 @@
 #include "ui/locale.h"
 #include "ui/menus.h"
 #include "ui/pixel_ui.h"
+#include "ui/process_dialogs.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
 #include "engine/utf8.h"
@@ -97,6 +98,7 @@ void genericFrame() {
   else if (id == "paper") paperChoice(f.x + 12, f.y + 32);
   else if (id == "index") pageGrid(f.x, f.y);
   else if (id == "adjust") strokeAndFill(f);
+  else if (id == "settings") recordingSettings(f.x, f.y);
 }
 
 }  // namespace

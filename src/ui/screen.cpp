@@ -14,10 +14,10 @@
 #include "engine/history_state.h"
 #include "engine/raster.h"
 #include "engine/sample.h"
-#include "engine/warp.h"
 #include "project/history.h"
 #include "project/pages.h"
 #include "ui/tool_ui.h"
+#include "ui/book_ui.h"
 #include "ui/commands.h"
 #include "ui/kit.h"
 #include "ui/locale.h"
@@ -251,8 +251,11 @@ void plainText(int x, int y, std::string_view text, RGBA c, Face& f) {
 void renderUI() {
   if (kit.sw < 1 || kit.sh < 1) return;
   beginLayout();
-  warping.preview = kit.popup == "warp";  // however the popup was closed
   if (screen.intro) return drawIntro();
+  // The book browser and the shelf cover the whole window, the new-project
+  // form included (the shelf opened from the form returns to it): nothing
+  // under them is drawn.
+  if (fullWindowView()) return popupUI();
   canvas();
   topBar();
   toolbar();
@@ -268,14 +271,11 @@ void renderUI() {
   }
   statusLine();
   if (screen.menu >= 0) openMenu();
-  // The shelf opened from the new-project form shows over it and returns to it.
-  const bool shelfOverForm = form.open && kit.popup == "shelf";
-  if (!kit.popup.empty() && !shelfOverForm) popupUI();
+  if (!kit.popup.empty()) popupUI();
   if (form.open) {
     kit.hits.clear();
     dialogNew();
   }
-  if (shelfOverForm) popupUI();
   if (engine.replay) replayBar();
 }
 

@@ -7,15 +7,17 @@ namespace tarn {
 
 bool studioSetCommand(const std::string& id) {
   if (id == "prefs") kit.popup = id;
-  else if (!sessionCommand(id)) return false;
+  else if (!sessionCommand(id) && !stationeryCommand(id)) return false;
   return true;
 }
 
 bool studioSetDialog() {
   const std::string& id = kit.popup;
   if (id == "prefs") settingsUI();
-  else if (!sessionDialog()) return false;
+  else if (!sessionDialog() && !stationeryDialog()) return false;
   return true;
 }
+
+bool studioSetNative(const std::string& id) { return sessionNative(id) || stationeryNative(id); }
 
 }  // namespace tarn

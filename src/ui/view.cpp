@@ -7,6 +7,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/raster.h"
+#include "engine/warp.h"
 #include "ui/kit.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
@@ -114,11 +115,14 @@ void composeView() {
   const bool allowed = patchAllowed();
   const size_t stroke = d.Strokes.size();
   const bool same = c.w == int(d.W) && c.h == int(d.H);
+  // The transform popup's live preview is what the canvas shows, never the page.
+  warping.preview = kit.popup == "warp";
   if (allowed && same && screen.partial && screen.patchFrame == f && screen.partialStroke == stroke) {
     if (engine.patchValid) renderPatch(c, engine.patch, f);
   } else {
     render(c, f);
   }
+  warping.preview = false;
   screen.partial = allowed;
   screen.patchFrame = f;
   screen.partialStroke = stroke;

@@ -14,8 +14,13 @@
 
 #include "codec/codec.h"
 #include "platform/gtk/gtk_host.h"
+#include "../ui_reset.h"
+#include "engine/replay.h"
+#include "tools/layers.h"
+#include "tools/selection.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
+#include "ui/studio.h"
 
 using namespace tarn;
 
@@ -164,6 +169,48 @@ TEST_F(ClipboardDisplay, MalformedForeignAndOversizedContentsGiveTheMessage) {
     ASSERT_FALSE(got) << c.what;
     EXPECT_EQ(got.error(), Err(kClipNoBitmap)) << c.what;
   }
+}
+
+// The whole road through the program: a selection copied with the copy
+// command is what another program reads, and what another program copies
+// the paste command turns into a new layer.
+TEST_F(ClipboardDisplay, CopyAndPasteCommandsMeetAnotherProgram) {
+  tarn::testing::resetInterface();
+  resetClip();
+  linux_host::installClipboard();
+  windowsAction = command;
+  start(64, 48);
+  Image art(64, 48);
+  for (int y = 0; y < 48; y++)
+    for (int x = 0; x < 64; x++) art.set(x, y, {uint8_t(x * 4), uint8_t(y * 5), 90, 255});
+  engine.doc.Strokes.push_back(rasterStroke(art, 2));
+  replayAll();
+  auto sel = std::make_shared<Mask>(64, 48);
+  for (int y = 4; y < 20; y++)
+    for (int x = 6; x < 30; x++) sel->at(x, y) = 255;
+  markSelection(sel);
+  action("copy");
+  ASSERT_EQ(engine.message, "Copiado");
+  std::string png = xclipOut({"-o", "-t", "image/png"});
+  auto out = codec::decode({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  ASSERT_TRUE(out) << out.error().msg;
+  ASSERT_EQ(out->w, 24);
+  ASSERT_EQ(out->h, 16);
+  EXPECT_EQ(out->get(0, 0), art.get(6, 4));
+  EXPECT_EQ(out->get(23, 15), art.get(29, 19));
+
+  Image theirs = premultiplied(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {9, 9, 9, 0}});
+  TearDown();  // our copy leaves the clipboard, so the offer below is the other program's
+  offer(codec::encodePng(theirs), "image/png");
+  const int64_t count = engine.doc.Count;
+  action("paste");
+  ASSERT_EQ(engine.doc.Count, count + 1);
+  EXPECT_EQ(engine.doc.Names[size_t(engine.layer)], "Portapapeles");
+  const Image& layer = *engine.layers[size_t(engine.layer)][0];
+  EXPECT_EQ(layer.get(31, 23), theirs.get(0, 0));  // centred: (64 - 2) / 2, (48 - 2) / 2
+  EXPECT_EQ(layer.get(32, 23), theirs.get(1, 0));
+  EXPECT_EQ(layer.get(31, 24), theirs.get(0, 1));
+  EXPECT_EQ(layer.get(30, 23), RGBA{});
 }
 
 }  // namespace

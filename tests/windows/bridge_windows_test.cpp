@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/replay.h"
 #include "platform/windows/bridge_windows.h"
 #include "project/wide_path.h"
+#include "tools/layers.h"
+#include "tools/selection.h"
 #include "ui/app.h"
 #include "ui/clipboard.h"
 #include "ui/drops.h"
@@ -293,6 +296,46 @@ TEST_F(Bridge, MalformedClipboardBitmapsAreRefusedWithText) {
     ASSERT_FALSE(im.has_value()) << c.what;
     EXPECT_EQ(im.error().msg, tarn::kClipNoBitmap) << c.what;
   }
+}
+
+// The copy command puts the selected pixels on the Windows clipboard, and
+// the paste command turns another program's 32-bit bitmap into a new layer.
+TEST_F(Bridge, CopyAndPasteCommandsGoThroughTheWindowsClipboard) {
+  tarn::start(64, 48);
+  tarn::Image art(64, 48);
+  for (int y = 0; y < 48; y++)
+    for (int x = 0; x < 64; x++) art.set(x, y, {uint8_t(x * 4), uint8_t(y * 5), 90, 255});
+  tarn::engine.doc.Strokes.push_back(tarn::rasterStroke(art, 2));
+  tarn::replayAll();
+  auto sel = std::make_shared<tarn::Mask>(64, 48);
+  for (int y = 4; y < 20; y++)
+    for (int x = 6; x < 30; x++) sel->at(x, y) = 255;
+  tarn::markSelection(sel);
+  tarn::action("copy");
+  ASSERT_EQ(tarn::engine.message, "Copiado");
+  auto raw = tarn::host.readClipboard(tarn::kClipDibV5);
+  ASSERT_TRUE(raw.has_value());
+  auto copied = tarn::parseDib(*raw, tarn::kClipDibV5);
+  ASSERT_TRUE(copied.has_value());
+  ASSERT_EQ(copied->w, 24);
+  EXPECT_EQ(copied->get(0, 0), art.get(6, 4));
+
+  // Another program's bitmap: a plain 40-byte header, 2 x 2, bottom-up rows.
+  std::vector<uint8_t> dib = header(40, 2, 2, 32, 0, 40 + 16);
+  const uint8_t rows[16] = {255, 0, 0, 0, 0, 255, 0, 0,    // bottom row: blue, green
+                            0, 0, 255, 0, 10, 20, 30, 0};  // top row: red, (30, 20, 10)
+  std::memcpy(dib.data() + 40, rows, 16);
+  putClipboard(CF_DIB, dib);
+  const int64_t count = tarn::engine.doc.Count;
+  tarn::action("paste");
+  ASSERT_EQ(tarn::engine.doc.Count, count + 1);
+  EXPECT_EQ(tarn::engine.doc.Names[size_t(tarn::engine.layer)], "Portapapeles");
+  const tarn::Image& layer = *tarn::engine.layers[size_t(tarn::engine.layer)][0];
+  EXPECT_EQ(layer.get(31, 23), (tarn::RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(layer.get(32, 23), (tarn::RGBA{30, 20, 10, 255}));
+  EXPECT_EQ(layer.get(31, 24), (tarn::RGBA{0, 0, 255, 255}));
+  EXPECT_EQ(layer.get(32, 24), (tarn::RGBA{0, 255, 0, 255}));
+  EXPECT_EQ(tarn::kit.popup, "place");
 }
 
 TEST_F(Bridge, ABusyClipboardFailsAtOnce) {

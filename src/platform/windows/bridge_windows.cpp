@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,16 +104,20 @@ double mouseX(LPARAM lp) { return toLogical(GET_X_LPARAM(lp), bridge.scale); }
 double mouseY(LPARAM lp) { return toLogical(GET_Y_LPARAM(lp), bridge.scale); }
 
 // The pen's position on the screen in device pixels, from its HIMETRIC
-// location on the digitizer, which is finer than the pixel location; the
-// pixel location where the system gives no digitizer rectangle.
+// location on the digitizer, which is finer than the pixel location. The
+// pixel location where the system gives no digitizer rectangle, or where the
+// two disagree by more than a pixel (a digitizer mapped otherwise by its
+// driver): the finer value only refines the pixel.
 void penScreen(const POINTER_INFO& info, double& x, double& y) {
-  x = info.ptPixelLocation.x, y = info.ptPixelLocation.y;
+  const double px = info.ptPixelLocation.x, py = info.ptPixelLocation.y;
+  x = px, y = py;
   static auto rects = user32<GetPointerDeviceRectsFn>("GetPointerDeviceRects");
   RECT device, display;
   if (!rects || !rects(info.sourceDevice, &device, &display)) return;
   if (device.right <= device.left || device.bottom <= device.top) return;
-  x = mapRange(info.ptHimetricLocation.x, device.left, device.right, display.left, display.right);
-  y = mapRange(info.ptHimetricLocation.y, device.top, device.bottom, display.top, display.bottom);
+  double fx = mapRange(info.ptHimetricLocation.x, device.left, device.right, display.left, display.right);
+  double fy = mapRange(info.ptHimetricLocation.y, device.top, device.bottom, display.top, display.bottom);
+  if (std::abs(fx - px) <= 1 && std::abs(fy - py) <= 1) x = fx, y = fy;
 }
 
 void display(HWND w) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Linux window at GDK's scale 2 on a 2560 x 1600 virtual screen, as the
+# Windows window at 200 %: every logical pixel a sharp 2 x 2 block, the same
+# picture as `tarn-cli play` shows at the logical size, and a drag drawn
+# under the pointer (the checks of scripts/windows/installer_check.py).
+# Usage: hidpi.sh PATH/TO/tarn PATH/TO/tarn-cli OUTDIR. Screenshots stay in OUTDIR.
+# Exit status: 0 passed, 1 failed, 77 skipped (no gui-shot, or the program not built).
+set -euo pipefail
+TARN=${1:?usage: hidpi.sh PATH/TO/tarn PATH/TO/tarn-cli OUTDIR}
+CLI=${2:?usage: hidpi.sh PATH/TO/tarn PATH/TO/tarn-cli OUTDIR}
+OUT=${3:?usage: hidpi.sh PATH/TO/tarn PATH/TO/tarn-cli OUTDIR}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+GUI_SHOT=${GUI_SHOT:-$ROOT/../shared/tools/gui-shot}
+CHECK="python3 -B $ROOT/scripts/windows/installer_check.py"
+
+[ -e "$GUI_SHOT" ] || { echo "hidpi: $GUI_SHOT not found; skipped"; exit 77; }
+[ -x "$TARN" ] && [ -x "$CLI" ] || { echo "hidpi: the programs are not built; skipped"; exit 77; }
+fail() { echo "hidpi: FAILED: $*" >&2; exit 1; }
+rm -rf "$OUT"
+mkdir -p "$OUT/cache"
+OUT=$(cd "$OUT" && pwd)
+export XDG_CACHE_HOME=$OUT/cache GSETTINGS_BACKEND=memory
+
+PROJECT=$OUT/libro.tarn
+printf 'drag 400 200 700 450 30\nsave tarn %s\n' "$PROJECT" >"$OUT/make.play"
+"$CLI" play --skip-intro "$OUT/make.play"
+
+# The drag, in logical pixels: on the page below the project's stroke.
+X1=380 Y1=530 X2=760 Y2=680
+cat >"$OUT/actions.txt" <<ACT
+sleep 3
+shot $OUT/before.png
+drag $((X1 * 2)) $((Y1 * 2)) $((X2 * 2)) $((Y2 * 2)) 30
+sleep 1
+ACT
+GDK_SCALE=2 "$GUI_SHOT" --size 2560x1600 --timeout 120 --actions "$OUT/actions.txt" -o "$OUT/after.png" \
+  -- "$TARN" "$PROJECT" >"$OUT/gui-shot.log" 2>&1 || { cat "$OUT/gui-shot.log"; fail "gui-shot"; }
+geometry=$(sed -n 's/^gui-shot: window [^ ]* "Tarn Paint .*" \([0-9]*x[0-9]*+[0-9]*+[0-9]*\)$/\1/p' "$OUT/gui-shot.log" | head -n 1)
+[ -n "$geometry" ] || { cat "$OUT/gui-shot.log"; fail "no Tarn Paint window"; }
+w=${geometry%%x*} h=${geometry#*x}
+h=${h%%+*}
+printf 'drop %s\nwait 100\nshot %s\n' "$PROJECT" "$OUT/ref.png" >"$OUT/ref.play"
+"$CLI" play --skip-intro --size $((w / 2)) $((h / 2)) "$OUT/ref.play"
+$CHECK same "$OUT/before.png" "$geometry" "$OUT/ref.png" 2 || fail "the window at scale 2 is not the 1x screen doubled"
+$CHECK stroke "$OUT/before.png" "$OUT/after.png" "$geometry" 2 "$X1,$Y1,$X2,$Y2" || fail "the drag did not draw under the pointer"
+echo "hidpi: passed"
