@@ -33,7 +33,8 @@ namespace {
 // Latin words that every language shows as they are.
 const std::set<std::string> kKeptWords = {
     // names
-    "Tarn", "Paint", "TARN", "PAINT", "Quill", "Harbor", "English", "Español", "Language",
+    "Tarn", "Paint", "TARN", "PAINT", "Quill", "Harbor", "Stationery", "Collection", "Windows", "Ink", "English",
+    "Español", "Language",
     // file kinds and formats
     "PNG", "GIF", "JPEG", "BMP", "TIFF", "PSD", "PDF", "ZIP", "MP", "AVI", "MJPEG", "RGB", "ORA", "OpenRaster",
     "tarn", "tbrush", "png", "ora",
