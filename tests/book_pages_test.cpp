@@ -12,10 +12,12 @@
 #include "engine/history_state.h"
 #include "export/save_kinds.h"
 #include "project/capture.h"
+#include "project/library_list.h"
 #include "project/pages.h"
 #include "project/project_file.h"
 #include "ui/book_ui.h"
 #include "ui/menus.h"
+#include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 #include "ui_app_fixture.h"
@@ -178,10 +180,10 @@ TEST_F(BookPages, ADuplicateHasStrokesOfItsOwn) {
 }
 
 TEST_F(BookPages, TitlesNotesAndTheBookNameComeFromThePrompt) {
-  // 1,024 bytes of Latin, Cyrillic, Japanese and emoji text.
-  std::string mixed;
-  while (mixed.size() < 1024 - 4) mixed += "añ Жж 日本 🎨";
-  mixed = mixed.substr(0, 1000);
+  // 1,024 bytes of Latin, Cyrillic, Japanese and emoji text (20 bytes a piece).
+  std::string mixed = "abcd";
+  for (int i = 0; i < 51; i++) mixed += "añ Жж 日本 🎨";
+  ASSERT_EQ(mixed.size(), 1024u);
   action("pagetitle");
   EXPECT_EQ(kit.popup, "Título de hoja");
   prompt("  Mar  ");
@@ -254,9 +256,18 @@ TEST_F(BookPages, TheBrowserFocusStopsAtTheLastPageAndAtTheCover) {
   EXPECT_EQ(book.page, 2);
 }
 
-TEST_F(BookPages, TheFlipbookRefusesMoreThan120PagesBeforeTouchingAny) {
+TEST_F(BookPages, ABookOf500PagesBrowsesAndRefusesTheFlipbookBeforeTouchingAny) {
   syncPage();
-  book.pages = Slice<Doc>(std::vector<Doc>(121, book.pages[0]));
+  book.pages = Slice<Doc>(std::vector<Doc>(500, book.pages[0]));
+  turnTo(499);
+  screen.intro = false;
+  form.open = false;
+  for (const char* view : {"fan", "index", "spread", "calendar"}) {
+    action(view);
+    appPaint();
+  }
+  kit.popup.clear();
+  turnTo(0);
   const uint64_t revision = engine.revision;
   ByteVec out;
   EXPECT_EQ(flip(out).msg, "Máximo 120 hojas en un GIF");
@@ -282,6 +293,40 @@ TEST_F(BookPages, AfterTheFlipbookTheSamePageIsOpenWithTheSameHistory) {
   EXPECT_EQ(engine.layers, frames);
   action("redo");
   EXPECT_EQ(engine.doc.Strokes.size(), 2u);
+}
+
+TEST_F(BookPages, OpeningAListedFileThatIsGoneOrNoProjectShowsWhyAndKeepsTheList) {
+  const auto dir = testFolder("shelf");
+  std::filesystem::create_directories(dir);
+  const std::string text = (dir / "notes.tarn").string(), picture = (dir / "p.tarn").string();
+  std::ofstream(text) << "not a project";
+  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n";
+  library.recent = {Item{(dir / "gone.tarn").string(), "gone", 2, {}}, Item{text, "notes", 1, {}},
+                    Item{picture, "p", 1, {}}, Item{dir.string(), "folder", 1, {}}};
+  const auto list = library.recent;
+  line(10, 10, 80, 70);
+  for (const Item& it : list) {
+    answers.push_back(kAnswerYes);  // discard the drawing
+    action("recent:" + it.Path);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().second, kAskError) << it.Path;
+  }
+  EXPECT_EQ(library.recent, list);
+  EXPECT_EQ(engine.doc.Strokes.size(), 1u) << "the open project stays";
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(BookPages, TheYearlyArchiveJoinsTheShelf) {
+  const auto dir = testFolder("archive");
+  std::filesystem::create_directories(dir);
+  action("nextpage");
+  chosen.push_back((dir / "Libro.TARN").string());
+  action("archive");
+  ASSERT_FALSE(library.recent.empty());
+  EXPECT_NE(library.recent.front().Path.find("Libro.TARN"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(library.recent.front().Path));
+  EXPECT_EQ(library.recent.front().Count, 2);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BookPages, OpeningAFileStraightensTheView) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "codec/gif_writer.h"
+#include "codec/gif_anim.h"
 #include "engine/compose.h"
 #include "engine/dither.h"
 #include "engine/raster.h"
@@ -26,18 +26,15 @@ Err flip(ByteVec& out) {
   const double z = std::min(1.0, double(kFlipMaxSide) / double(std::max(opening.W, opening.H)));
   const int fw = std::max(1, int(double(opening.W) * z)), fh = std::max(1, int(double(opening.H) * z));
 
-  codec::GifWriter gif;
   PageWalk walk;
-  Err err = gif.begin(fw, fh, plan9Palette());
+  codec::GifAnimation gif{fw, fh, std::vector<RGBA>(plan9Palette().begin(), plan9Palette().end()), {}, -1};
   // Pages are rebuilt and rendered one after another, a batch at a time
   // (as many as there are workers, within a pixel budget); the batch is
-  // then scaled, dithered and compressed side by side and written in book
-  // order.
+  // then scaled and dithered side by side.
   const size_t n = book.pages.size(), workers = size_t(std::max(workerCount(), 1));
   std::vector<Image> pages;
-  std::vector<Result<ByteVec>> blocks(std::min(workers, n));
-  std::vector<int> delays(blocks.size());
-  for (size_t first = 0; !err && first < n;) {
+  gif.frames.resize(n);
+  for (size_t first = 0; first < n;) {
     size_t count = 0;
     int64_t pixels = 0;
     while (first + count < n && count < workers && (count == 0 || pixels < kFlipBatchPixels)) {
@@ -46,20 +43,19 @@ Err flip(ByteVec& out) {
       if (pages.size() <= count) pages.emplace_back();
       if (pages[count].w != d.W || pages[count].h != d.H) pages[count] = Image(int(d.W), int(d.H));
       render(pages[count], 0);
-      delays[count] = int(d.Delay);
+      gif.frames[first + count].delay = int(d.Delay);
       pixels += d.W * d.H;
       count++;
     }
     parallelFor(count, [&](size_t k) {
       Image frame(fw, fh);
       scaleInto(frame, pages[k], IRect{0, 0, fw, fh});
-      blocks[k] = gif.block({ditherPlan9(frame), delays[k], 0, -1});
+      gif.frames[first + k].index = ditherPlan9(frame);
     });
-    for (size_t k = 0; !err && k < count; k++) err = blocks[k] ? gif.add(*blocks[k]) : blocks[k].error();
     first += count;
   }
-  if (err) return err;
-  auto file = gif.finish();
+  pages.clear();
+  auto file = codec::encodeGifAnimation(gif);
   if (!file) return file.error();
   out.insert(out.end(), file->begin(), file->end());
   return {};
