@@ -49,42 +49,86 @@ ColorMapObject* colourTable(const std::vector<RGBA>& pal) {
 
 }  // namespace
 
-Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
-  if (a.w <= 0 || a.h <= 0 || a.w > 65535 || a.h > 65535 || a.palette.empty() || a.palette.size() > 256)
-    return fail(kEncodeFailed);
-  ByteVec out;
+namespace {
+
+bool validAnimation(const GifAnimation& a) {
+  return a.w > 0 && a.h > 0 && a.w <= 65535 && a.h <= 65535 && !a.palette.empty() && a.palette.size() <= 256;
+}
+
+// A giflib encoder into out with the logical screen and the global colour table written.
+GifFileType* openEncoder(const GifAnimation& a, ByteVec& out) {
   int err = 0;
   GifFileType* g = EGifOpen(&out, appendBytes, &err);
-  if (!g) return fail(kEncodeFailed);
+  if (!g) return nullptr;
   EGifSetGifVersion(g, true);
   ColorMapObject* map = colourTable(a.palette);
-  bool ok = map && EGifPutScreenDesc(g, a.w, a.h, 8, 0, map) == GIF_OK;
+  const bool ok = map && EGifPutScreenDesc(g, a.w, a.h, 8, 0, map) == GIF_OK;
   GifFreeMapObject(map);
+  if (!ok) {
+    EGifCloseFile(g, &err);
+    return nullptr;
+  }
+  return g;
+}
+
+// The screen and colour table giflib writes first: "GIF89a", 7 bytes, the table.
+size_t headerBytes(const GifAnimation& a) {
+  size_t n = 2;
+  while (n < a.palette.size()) n *= 2;
+  return 13 + 3 * n;
+}
+
+}  // namespace
+
+Result<ByteVec> gifFrameBlock(const GifAnimation& a, size_t i) {
+  const GifFrame& f = a.frames[i];
+  if (!validAnimation(a) || f.index.size() != size_t(a.w) * size_t(a.h)) return fail(kEncodeFailed);
+  ByteVec out;
+  GifFileType* g = openEncoder(a, out);
+  if (!g) return fail(kEncodeFailed);
+  const int delay = std::clamp(f.delay, 0, 65535);
+  const GifByteType gce[4] = {GifByteType((std::clamp(f.disposal, 0, 7) << 2) | (a.transparent >= 0 ? 1 : 0)),
+                              GifByteType(delay & 255), GifByteType(delay >> 8),
+                              GifByteType(a.transparent >= 0 ? a.transparent : 0)};
+  bool ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK &&
+            EGifPutImageDesc(g, 0, 0, a.w, a.h, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < a.h; y++)
+    ok = EGifPutLine(g, const_cast<GifPixelType*>(f.index.data() + size_t(y) * size_t(a.w)), a.w) == GIF_OK;
+  int err = 0;
+  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
+  // What lies between the colour table and the trailer byte is the frame.
+  const size_t from = headerBytes(a);
+  if (!ok || out.size() < from + 1) return fail(kEncodeFailed);
+  return ByteVec(out.begin() + long(from), out.end() - 1);
+}
+
+Result<ByteVec> gifFromBlocks(const GifAnimation& a, const std::vector<ByteVec>& blocks) {
+  if (!validAnimation(a)) return fail(kEncodeFailed);
+  ByteVec out;
+  GifFileType* g = openEncoder(a, out);
+  if (!g) return fail(kEncodeFailed);
   // The loop extension: repeat forever.
   static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType forever[] = {1, 0, 0};
-  ok = ok && EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-       EGifPutExtensionBlock(g, 11, netscape) == GIF_OK && EGifPutExtensionBlock(g, 3, forever) == GIF_OK &&
-       EGifPutExtensionTrailer(g) == GIF_OK;
-  const size_t pixels = size_t(a.w) * size_t(a.h);
-  for (const GifFrame& f : a.frames) {
-    if (!ok) break;
-    if (f.index.size() != pixels) {
-      ok = false;
-      break;
-    }
-    const int delay = std::clamp(f.delay, 0, 65535);
-    const GifByteType gce[4] = {GifByteType((std::clamp(f.disposal, 0, 7) << 2) | (a.transparent >= 0 ? 1 : 0)),
-                                GifByteType(delay & 255), GifByteType(delay >> 8),
-                                GifByteType(a.transparent >= 0 ? a.transparent : 0)};
-    ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK &&
-         EGifPutImageDesc(g, 0, 0, a.w, a.h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < a.h; y++)
-      ok = EGifPutLine(g, const_cast<GifPixelType*>(f.index.data() + size_t(y) * size_t(a.w)), a.w) == GIF_OK;
-  }
-  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
-  if (!ok) return fail(kEncodeFailed);
+  bool ok = EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+            EGifPutExtensionBlock(g, 11, netscape) == GIF_OK && EGifPutExtensionBlock(g, 3, forever) == GIF_OK &&
+            EGifPutExtensionTrailer(g) == GIF_OK;
+  int err = 0;
+  if (EGifCloseFile(g, &err) != GIF_OK || !ok || out.empty()) return fail(kEncodeFailed);
+  out.pop_back();  // the trailer comes after the frames
+  for (const ByteVec& b : blocks) out.insert(out.end(), b.begin(), b.end());
+  out.push_back(0x3B);
   return out;
+}
+
+Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
+  std::vector<ByteVec> blocks;
+  for (size_t i = 0; i < a.frames.size(); i++) {
+    auto b = gifFrameBlock(a, i);
+    if (!b) return std::unexpected(b.error());
+    blocks.push_back(std::move(*b));
+  }
+  return gifFromBlocks(a, blocks);
 }
 
 Result<std::vector<ShownFrame>> decodeGifFrames(std::span<const uint8_t> b) {
