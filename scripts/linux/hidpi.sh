@@ -20,6 +20,9 @@ rm -rf "$OUT"
 mkdir -p "$OUT/cache"
 OUT=$(cd "$OUT" && pwd)
 export XDG_CACHE_HOME=$OUT/cache GSETTINGS_BACKEND=memory
+# The program speaks the system's language: Spanish for the C locale, as the
+# reference screen (play --lang 0).
+export LC_ALL=C.UTF-8
 
 PROJECT=$OUT/libro.tarn
 printf 'drag 400 200 700 450 30\nsave tarn %s\n' "$PROJECT" >"$OUT/make.play"
@@ -40,7 +43,7 @@ geometry=$(sed -n 's/^gui-shot: window [^ ]* "Tarn Paint .*" \([0-9]*x[0-9]*+[0-
 w=${geometry%%x*} h=${geometry#*x}
 h=${h%%+*}
 printf 'drop %s\nwait 100\nshot %s\n' "$PROJECT" "$OUT/ref.png" >"$OUT/ref.play"
-"$CLI" play --skip-intro --size $((w / 2)) $((h / 2)) "$OUT/ref.play"
+"$CLI" play --skip-intro --lang 0 --size $((w / 2)) $((h / 2)) "$OUT/ref.play"
 $CHECK same "$OUT/before.png" "$geometry" "$OUT/ref.png" 2 || fail "the window at scale 2 is not the 1x screen doubled"
 $CHECK stroke "$OUT/before.png" "$OUT/after.png" "$geometry" 2 "$X1,$Y1,$X2,$Y2" || fail "the drag did not draw under the pointer"
 echo "hidpi: passed"

@@ -1,5 +1,6 @@
 ; The Windows installer of Tarn Paint, built by scripts/windows/installer.sh:
-;   makensis -DVERSION=0.6 -DSTAGE=<programs and licences> -DICON=<tarn.ico> -DOUTFILE=<setup.exe> installer.nsi
+;   makensis -DVERSION=0.6 -DSTAGE=<programs and licences> -DICON=<tarn.ico> -DART=<wizard pictures>
+;            -DOUTFILE=<setup.exe> installer.nsi
 ;
 ; It installs for the current user without administrator rights
 ; (%LOCALAPPDATA%\Programs\Tarn Paint, keys under HKCU). Run elevated, it
@@ -19,8 +20,8 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include nsDialogs.nsh
 
-!ifndef VERSION | STAGE | OUTFILE | ICON
-  !error "VERSION, STAGE, OUTFILE and ICON must be defined"
+!ifndef VERSION | STAGE | OUTFILE | ICON | ART
+  !error "VERSION, STAGE, OUTFILE, ICON and ART must be defined"
 !endif
 
 !define PRODUCT "Tarn Paint"
@@ -51,6 +52,11 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ART}/side.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${ART}/side.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${ART}/header.bmp"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"

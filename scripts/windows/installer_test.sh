@@ -34,6 +34,9 @@ fail() { echo "installer-test: FAILED: $*" >&2; exit 1; }
 rm -rf "$OUT"
 mkdir -p "$OUT/cache"
 export XDG_CACHE_HOME=$OUT/cache
+# The program speaks the system's language: Wine takes English from the C
+# locale, and the reference screens are drawn in it (play --lang 1).
+export LC_ALL=C.UTF-8
 PREFIX=$OUT/cache/tarn-wine-prefix
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 wine_exec() { "$WINE_RUN" --exec --timeout 120 -- "$@"; }
@@ -88,7 +91,7 @@ shot() {
   h=${geometry#*x}
   h=${h%%+*}
   printf 'drop %s\nwait 100\nshot %s\n' "$PROJECT" "$OUT/$name-ref.png" >"$OUT/$name-ref.play"
-  "$CLI" play --skip-intro --size $((w / SCALE)) $((h / SCALE)) "$OUT/$name-ref.play"
+  "$CLI" play --skip-intro --lang 1 --size $((w / SCALE)) $((h / SCALE)) "$OUT/$name-ref.play"
   local compared=$OUT/$name.png
   [ -f "$OUT/$name-before.png" ] && compared=$OUT/$name-before.png
   $CHECK same "$compared" "$geometry" "$OUT/$name-ref.png" "$SCALE" || fail "$name: the window does not show the project"
