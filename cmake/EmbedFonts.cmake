@@ -1,4 +1,4 @@
-# Embeds the interface fonts and the translation table in tarn_core. The fonts
+# Embeds the interface fonts and the translation tables in tarn_core. The fonts
 # come from Debian's packages at build time (fonts-noto-core, fonts-noto-cjk)
 # and are never kept in the repository; the Japanese face is taken out of the
 # CJK collection and cut down to what Japanese text needs (python3-fonttools).
@@ -30,6 +30,7 @@ endif()
 set(TARN_EMBED_DIR ${CMAKE_BINARY_DIR}/embedded)
 set(TARN_JP_FONT ${TARN_EMBED_DIR}/NotoSansJP-Regular.otf)
 set(TARN_LOCALE_TABLE ${CMAKE_SOURCE_DIR}/src/ui/locale_table.txt)
+set(TARN_MORE_LOCALES ${CMAKE_SOURCE_DIR}/src/ui/locale_more.txt)
 file(MAKE_DIRECTORY ${TARN_EMBED_DIR})
 
 add_custom_command(OUTPUT ${TARN_JP_FONT}
@@ -42,7 +43,8 @@ add_custom_command(OUTPUT ${TARN_JP_FONT}
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/embedded_data.cpp.in
   ${TARN_EMBED_DIR}/embedded_data.cpp @ONLY)
-set(tarn_embedded_files ${TARN_SANS_REGULAR} ${TARN_SANS_BOLD} ${TARN_JP_FONT} ${TARN_LOCALE_TABLE})
+set(tarn_embedded_files ${TARN_SANS_REGULAR} ${TARN_SANS_BOLD} ${TARN_JP_FONT} ${TARN_LOCALE_TABLE}
+  ${TARN_MORE_LOCALES})
 set_source_files_properties(${TARN_EMBED_DIR}/embedded_data.cpp PROPERTIES
   OBJECT_DEPENDS "${tarn_embedded_files}")
 # The font file listed as a source makes the target wait for the custom command.

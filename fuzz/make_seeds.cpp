@@ -2,15 +2,25 @@
 // kind each reader takes, from the program's own encoders (PNG, JPEG, the
 // project writer) and, for the formats the program only reads, from the
 // test fixtures' writers over the system libraries.
-//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*, DIR/brush/*
+// The layered imports start from the program's own OpenRaster and PSD
+// writers and the committed PSD fixtures of independent writers.
+//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*,
+//                    DIR/brush/*, DIR/ora/*, DIR/psd/*
 #include <filesystem>
 #include <fstream>
 
 #include "codec_fixtures.h"
 #include "project_fixture.h"
+#include "engine/compose.h"
+#include "engine/engine_state.h"
+#include "engine/replay.h"
 #include "engine/stationery.h"
+#include "export/image_exports.h"
+#include "export/zip_archive.h"
 #include "project/brush_file.h"
+#include "project/pages.h"
 #include "project/project_file.h"
+#include "tools/layers.h"
 #include "ui/clipboard.h"
 
 using namespace tarn;
@@ -197,6 +207,53 @@ void clipboardSeeds() {
   put("clipboard", "32-topdown-masks.dib", dibOf(writeBmp({40, 7, -5, 32, 3, {0xff0000, 0xff00, 0xff}, {}, bgra})));
 }
 
+// A 24 x 16 page of two small layers, one clipped, half transparent and
+// multiplied, exported by the program's own writers.
+void layeredSeeds() {
+  resetEngine();
+  resetBook();
+  start(24, 16);
+  Image a(24, 16), b(24, 16);
+  for (int y = 2; y < 12; y++)
+    for (int x = 3; x < 15; x++) a.set(x, y, {200, 30, 30, 255});
+  for (int y = 6; y < 16; y++)
+    for (int x = 8; x < 24; x++) b.set(x, y, {0, 0, 90, 128});
+  engine.doc.Strokes.push_back(rasterStroke(a, 0));
+  engine.doc.Strokes.push_back(rasterStroke(b, 1));
+  engine.doc.Clip[1] = true;
+  engine.doc.Mix[1] = 1;
+  engine.doc.Opacity[1] = 40;
+  engine.doc.Names[1] = "Tinta & <sombra>";
+  replayAll();
+  for (const char* kind : {"ora", "psd"}) {
+    ByteVec out;
+    if (!other(out, kind, 0)) put(kind, std::string("own.") + kind, out);
+  }
+  // Hand-made stacks: offsets, opacities, modes, hidden layers and the
+  // shapes the import refuses, so that mutations start past the archive's
+  // checksums.
+  const ByteVec pic = codec::encodePng(a);
+  const std::string layers[] = {
+      "<layer src=\"p.png\" x=\"5\" y=\"-3\" opacity=\"0.375\" composite-op=\"svg:multiply\" name=\"a\"/>"
+      "<layer src=\"p.png\" visibility=\"hidden\" composite-op=\"svg:color-burn\"/>",
+      "<layer src=\"p.png\"/><stack><layer src=\"p.png\"/></stack>",
+      "<layer src=\"p.png\" opacity=\"1.5\" composite-op=\"svg:hue\"/>",
+  };
+  int n = 0;
+  for (const std::string& l : layers) {
+    const std::string xml = "<image w=\"24\" h=\"16\"><stack>" + l + "</stack></image>";
+    auto ora = writeZip(std::vector<ZipEntry>{{"mimetype", bytesOf("image/openraster"), true},
+                                              {"stack.xml", bytesOf(xml), true},
+                                              {"p.png", pic, true}});
+    if (ora) put("ora", "stack" + std::to_string(++n) + ".ora", *ora);
+  }
+  const fs::path fixtures = fs::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "psd";
+  for (const char* name : {"agpsd_groups.psd", "agpsd_composite.psd", "imagemagick_layers.psd"}) {
+    std::ifstream f(fixtures / name, std::ios::binary);
+    put("psd", name, ByteVec(std::istreambuf_iterator<char>(f), {}));
+  }
+}
+
 }  // namespace
 
 void brushSeeds() {
@@ -219,5 +276,6 @@ int main(int argc, char** argv) {
   projectSeeds();
   clipboardSeeds();
   brushSeeds();
+  layeredSeeds();
   return 0;
 }

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "export/openraster.h"
+#include "export/psd_import.h"
+#include "export/psd_reader.h"
+#include "export/zip_archive.h"
 #include "project/brush_file.h"
 #include "project/project_file.h"
 #include "ui/clipboard.h"
@@ -69,6 +73,36 @@ inline const char* clipboardBroken(In b) {
     if (!wellFormed(*im, kClipMaxSide, kClipMaxPixels)) return "a malformed picture";
   }
   return nullptr;
+}
+
+// An imported page: within the import's size, with a stack of at least one
+// layer, each slot's Order itself, its strokes all rasters.
+inline const char* importedPageBroken(const Doc& d, int64_t maxSide) {
+  if (d.W < 16 || d.H < 16 || d.W > maxSide || d.H > maxSide || d.Count < 1 || d.Count > kSlots)
+    return "an imported page outside its limits";
+  for (int64_t l = 0; l < d.Count; l++)
+    if (d.Order[size_t(l)] != l) return "an imported page whose stack is out of order";
+  for (const Stroke& s : d.Strokes)
+    if (s.Raster.empty() || s.Layer < 0 || s.Layer >= d.Count) return "an imported stroke that is no layer picture";
+  return nullptr;
+}
+
+inline const char* oraBroken(In b) {
+  auto d = parseORA(b);
+  if (!d) {
+    const std::string& m = d.error().msg;
+    return m == kOraRefused || m == kZipUnreadable || m == codec::kTooLarge ? nullptr : "a refusal with another message";
+  }
+  return importedPageBroken(*d, 2048);
+}
+
+inline const char* psdBroken(In b) {
+  auto d = parsePSD(b);
+  if (!d) {
+    const std::string& m = d.error().msg;
+    return m == kPsdRefused || m == kPsdInvalid ? nullptr : "a refusal with another message";
+  }
+  return importedPageBroken(*d, 4096);
 }
 
 // A brush file: refused with its one message, or a brush within every

@@ -1,6 +1,7 @@
 // Inputs that once broke a reader, kept as files in tests/regress/<reader>/
-// (decode, project, clipboard) once their fault was mended: each must now be
-// read or refused as the reader promises, within the decoders' memory bound.
+// (decode, project, clipboard, brush, ora, psd) once their fault was mended:
+// each must now be read or refused as the reader promises, within the
+// decoders' memory bound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,8 @@ const Reader kReaders[] = {
     {"project", checks::projectBroken},
     {"clipboard", checks::clipboardBroken},
     {"brush", checks::brushBroken},
+    {"ora", checks::oraBroken},
+    {"psd", checks::psdBroken},
 };
 
 }  // namespace

@@ -36,10 +36,7 @@ struct UiLocale : ::testing::Test {
     loadLocales(locales());
     locale.language = 0;
   }
-  void TearDown() override {
-    loadLocales(locales());
-    locale.language = 0;
-  }
+  void TearDown() override { resetLocale(); }
   static std::string in(int lang, std::string_view text) {
     locale.language = lang;
     return tr(text);

@@ -2,7 +2,6 @@
 
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
-#include "export/openraster.h"
 #include "project/pages.h"
 #include "tools/layers.h"
 

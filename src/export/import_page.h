@@ -8,6 +8,9 @@
 
 namespace tarn {
 
+// The most raster data (PNG bytes) an import may hold over all layers.
+inline constexpr size_t kImportRasterLimit = 68157440;
+
 // A W x H page with white paper, today's date, the title and no layers.
 Doc importPage(int64_t w, int64_t h, const std::string& title);
 

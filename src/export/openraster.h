@@ -13,8 +13,6 @@ namespace tarn {
 inline constexpr const char* kOraRefused = "Se requiere ORA sin grupos, hasta 2048 px y modos compatibles";
 // The longest archive entry read; a longer one is cut there.
 inline constexpr size_t kOraEntryLimit = 33554432;
-// The most raster data (PNG bytes) an import may hold over all layers.
-inline constexpr size_t kImportRasterLimit = 68157440;
 
 // Appends the OpenRaster file of the current page at animation frame f.
 Err writeORA(ByteVec& b, int f);

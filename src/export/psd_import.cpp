@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "engine/fork_join.h"
 #include "engine/replay.h"
 #include "export/import_page.h"
 #include "export/psd_reader.h"
 #include "project/project_file.h"
+#include "tools/layers.h"
 
 namespace tarn {
 
@@ -30,43 +32,27 @@ Err acceptHeader(const PsdHeader& h) {
   return {};
 }
 
-struct Walker {
-  std::span<const uint8_t> file;
-  Doc& d;
-  size_t raster = 0;
-
-  Err walk(const std::vector<PsdLayer>& layers, const std::string& path, bool hidden) {
-    for (const PsdLayer& l : layers) {
-      if (l.folder) {
-        std::string inner = path.empty() ? l.name : path + "/" + l.name;
-        while (inner.starts_with('/')) inner.erase(0, 1);
-        while (inner.ends_with('/')) inner.pop_back();
-        if (Err e = walk(l.children, inner, hidden || l.hidden)) return e;
-      } else if (l.hasPixels()) {
-        if (Err e = take(l, path, hidden)) return e;
-      }
-    }
-    return {};
-  }
-
-  Err take(const PsdLayer& l, const std::string& path, bool hidden) {
-    const int64_t c = d.Count;
-    if (c >= psdLayerLimit(d.W, d.H)) return kPsdRefused;
-    auto im = layerPixels(file, l, int(d.W), int(d.H));
-    if (!im) return im.error();
-    if (!addRasterLayer(d, *im, c, raster)) return kPsdRefused;
-    const size_t s = size_t(c);
-    d.Names[s] = l.name;
-    d.Hidden[s] = l.hidden || hidden;
-    d.Group[s] = path;
-    d.Clip[s] = l.clipped;
-    d.Order[s] = c;
-    d.Opacity[s] = l.opacity * 100 / 255;
-    d.Mix[s] = modeOf(l.blend);
-    d.Count++;
-    return {};
-  }
+// A pixel layer in the walk's order with what its enclosing groups give it.
+struct Taken {
+  const PsdLayer* layer;
+  std::string group;
+  bool hidden;
 };
+
+// The layer tree walked bottom first, descending into each group where it
+// stands; folders pass on their path and hidden state.
+void walk(const std::vector<PsdLayer>& layers, const std::string& path, bool hidden, std::vector<Taken>& out) {
+  for (const PsdLayer& l : layers) {
+    if (l.folder) {
+      std::string inner = path.empty() ? l.name : path + "/" + l.name;
+      while (inner.starts_with('/')) inner.erase(0, 1);
+      while (inner.ends_with('/')) inner.pop_back();
+      walk(l.children, inner, hidden || l.hidden, out);
+    } else if (l.hasPixels()) {
+      out.push_back({&l, path, hidden || l.hidden});
+    }
+  }
+}
 
 }  // namespace
 
@@ -75,13 +61,38 @@ Result<Doc> parsePSD(std::span<const uint8_t> file) {
   if (!psdFile) return std::unexpected(psdFile.error());
   const PsdHeader& h = psdFile->header;
   Doc d = importPage(h.w, h.h, "PSD");
-  Walker walker{file, d};
-  if (Err e = walker.walk(psdFile->layers, "", false)) return std::unexpected(e);
+  std::vector<Taken> taken;
+  walk(psdFile->layers, "", false, taken);
+  if (int64_t(taken.size()) > psdLayerLimit(d.W, d.H)) return fail(kPsdRefused);
+  // Each layer's pixels and their raster stroke are made in parallel; the
+  // page takes them in order.
+  std::vector<Result<Stroke>> strokes(taken.size(), fail(kPsdInvalid));
+  forkJoin(taken.size(), [&](size_t i) {
+    auto im = layerPixels(file, *taken[i].layer, int(d.W), int(d.H));
+    if (im) strokes[i] = rasterStroke(*im, int64_t(i));
+    else strokes[i] = std::unexpected(im.error());
+  });
+  size_t raster = 0;
+  for (size_t i = 0; i < taken.size(); i++) {
+    if (!strokes[i]) return std::unexpected(strokes[i].error());
+    raster += strokes[i]->Raster.size();
+    if (raster > kImportRasterLimit) return fail(kPsdRefused);
+    const PsdLayer& l = *taken[i].layer;
+    d.Strokes.push_back(std::move(*strokes[i]));
+    d.Names[i] = l.name;
+    d.Hidden[i] = taken[i].hidden;
+    d.Group[i] = taken[i].group;
+    d.Clip[i] = l.clipped;
+    d.Order[i] = int64_t(i);
+    d.Opacity[i] = l.opacity * 100 / 255;
+    d.Mix[i] = modeOf(l.blend);
+    d.Count++;
+  }
   if (d.Count == 0) {
     auto composite = psdFile->hasComposite ? decode(file) : Result<Image>(fail(kPsdRefused));
     if (!composite || composite->w != d.W || composite->h != d.H) return fail(kPsdRefused);
     d.Names[0] = "PSD";
-    if (!addRasterLayer(d, *composite, 0, walker.raster)) return fail(kPsdRefused);
+    if (!addRasterLayer(d, *composite, 0, raster)) return fail(kPsdRefused);
     d.Count = 1;
   }
   if (Err e = validate(d)) return std::unexpected(e);

@@ -96,9 +96,9 @@ void fanCardAt(int64_t i, int k, int side) {
 
 // The focused page's caption line.
 std::string focusCaption() {
-  if (browse.focusPage < 0) return tr("Portada") + "   /   " + book.bookName;
+  if (browse.focusPage < 0) return tr("Portada") + "   /   " + tr(book.bookName);
   const Doc& d = book.pages[size_t(browse.focusPage)];
-  return d.Title + "   /   " + d.Date + "     " + d.Note;
+  return tr(d.Title) + "   /   " + d.Date + "     " + d.Note;
 }
 
 void setFocusedAsCover() {
@@ -117,7 +117,7 @@ void fanUI() {
   btn(sw - 328, 24, 106, "Biblioteca", false, [] { action("shelf"); });
   btn(sw - 220, 24, 106, "Miniaturas", false, [] { action("index"); });
   btn(sw - 112, 24, 106, "Doble página", false, [] { action("spread"); });
-  centered(84, shortText(book.bookName, 310));
+  centered(84, shortText(tr(book.bookName), 310));
   const int64_t n = pageCount(), f = browse.focusPage;
   centeredText(107, f < 0 ? tr("PORTADA") : format("%02lld    /    %02lld", f + 1, n), lilac);
   for (int k = int(std::min<int64_t>(n, 5)); k >= 0; k--) {
@@ -170,7 +170,7 @@ void shelfUI() {
     const int top = 123 + rowH * row;
     const IRect r{cx + (cell - cw) / 2, top, cx + (cell - cw) / 2 + cw, top + ch};
     card(r, it.Art, true, Doc{});
-    centeredIn(cx, cell, top + ch + 14, shortText(it.Name, cell - 15), white);
+    centeredIn(cx, cell, top + ch + 14, shortText(tr(it.Name), cell - 15), white);
     centeredIn(cx, cell, top + ch + 30, format(tr("%d hojas"), it.Count, 0), lilac);
     const std::string path = it.Path;
     hit(cx, top, cell, rowH, [path] { action("recent:" + path); });
@@ -206,7 +206,7 @@ void spreadUI() {
     picture(d.Thumb, IRect{px, py, px + 310, py + 310});
     char t[32];
     std::snprintf(t, sizeof t, "%lld    ", (long long)(i + 1));
-    plainText(px, py + 316, shortText(t + d.Title, 299), dark, fonts.normal);
+    plainText(px, py + 316, shortText(t + tr(d.Title), 299), dark, fonts.normal);
     hit(px, py, 310, 310, [i] { turnFromView(i); });
   }
   btn(x + 642 - 101, y + 406 - 36, 88, "Cerrar", false, [] { kit.popup.clear(); });
@@ -240,7 +240,7 @@ void pageGrid(int x, int y) {
     bevel(tx, ty, 144, 148, face, i == book.page);
     rect(tx + 12, ty + 5, 120, 120, white);
     if (auto im = thumbImage(d.Thumb)) scaleNearest(kit.screen, *im, IRect{tx + 12, ty + 5, tx + 132, ty + 125});
-    std::string title = d.Title.empty() ? format(tr("Hoja %d"), i + 1, 0) : d.Title;
+    std::string title = d.Title.empty() ? format(tr("Hoja %d"), i + 1, 0) : tr(d.Title);
     if (d.Star) title = "* " + title;
     plainText(tx + 7, ty + 129, shortText(title, 131), dark, fonts.normal);
     hit(tx, ty, 144, 148, [i] { turnFromView(i); });

@@ -119,6 +119,7 @@ int64_t advance26(Face& f, std::string_view s) {
 int textWidth(Face& f, std::string_view s) { return int((advance26(f, s) + 63) >> 6); }
 
 void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA c) {
+  if (fonts.drawn) fonts.drawn(s, f);
   int64_t pen = int64_t(x) * 64;
   size_t i = 0;
   char32_t r;

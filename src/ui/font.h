@@ -2,6 +2,7 @@
 // The interface faces: FreeType, fully hinted, blended over the screen in a
 // text colour. The font bytes are embedded in the program at build time.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,9 @@ struct Fonts {
   Face jface;                // "Noto Sans JP" 12 px, made by jpType on first need
   FT_FaceRec_* jf = nullptr; // the Japanese font unsized, apart from jface, for the text tool's own sizes
   bool jpReady = false;
+  // When set, sees every text drawText draws and its face (the checks of the
+  // interface's wording and coverage).
+  std::function<void(std::string_view text, Face& f)> drawn;
 };
 
 extern Fonts fonts;

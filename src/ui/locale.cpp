@@ -1,10 +1,13 @@
 // The translation table and tr: whole keys first, then a key inside a
 // decoration ("* ", "...", surrounding spaces), then the first part of a
-// composed label before its separator.
+// composed label before its separator, then the pattern rows.
 #include "ui/locale.h"
+
+#include <algorithm>
 
 extern "C" {
 extern const char tarn_locales[], tarn_locales_end[];
+extern const char tarn_more_locales[], tarn_more_locales_end[];
 }
 
 namespace tarn {
@@ -12,9 +15,54 @@ namespace tarn {
 LocaleState locale;
 
 std::string_view locales() { return {tarn_locales, size_t(tarn_locales_end - tarn_locales)}; }
+std::string_view moreLocales() {
+  return {tarn_more_locales, size_t(tarn_more_locales_end - tarn_more_locales)};
+}
+
+namespace {
+
+constexpr std::string_view kMark = "{}";
+
+// The fixed pieces of a pattern key; none when the key has no mark or two
+// marks touch (the parts between them could not be told apart).
+std::vector<std::string> piecesOf(std::string_view key) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = key.find(kMark, from)) != std::string_view::npos; from = at + kMark.size()) {
+    if (!out.empty() && at == from) return {};
+    out.emplace_back(key.substr(from, at - from));
+  }
+  if (out.empty()) return {};
+  out.emplace_back(key.substr(from));
+  return out;
+}
+
+size_t fixedSize(const TextPattern& p) {
+  size_t n = 0;
+  for (const std::string& s : p.pieces) n += s.size();
+  return n;
+}
+
+void addPattern(const std::string& key) {
+  std::vector<std::string> pieces = piecesOf(key);
+  if (pieces.empty()) return;
+  auto& ps = locale.patterns;
+  std::erase_if(ps, [&](const TextPattern& p) { return p.key == key; });
+  ps.push_back({std::move(pieces), key});
+  // The most specific pattern is tried first.
+  std::stable_sort(ps.begin(), ps.end(),
+                   [](const TextPattern& a, const TextPattern& b) { return fixedSize(a) > fixedSize(b); });
+}
+
+}  // namespace
 
 void loadLocales(std::string_view table) {
   locale.dic.clear();
+  locale.patterns.clear();
+  addLocales(table);
+}
+
+void addLocales(std::string_view table) {
   size_t start = 0;
   while (start <= table.size()) {
     size_t end = table.find('\n', start);
@@ -30,14 +78,25 @@ void loadLocales(std::string_view table) {
       if (bar == std::string_view::npos) break;
       from = bar + 1;
     }
-    if (n == 4) locale.dic[cols[0]] = std::move(cols);  // a later row wins
+    if (n == 4) {
+      addPattern(cols[0]);
+      std::string key = cols[0];
+      locale.dic[key] = std::move(cols);  // a later row wins
+    }
     start = end + 1;
   }
   locale.loaded = true;
 }
 
 void loadLocales() {
-  if (!locale.loaded) loadLocales(locales());
+  if (locale.loaded) return;
+  loadLocales(moreLocales());
+  addLocales(locales());  // last, so that its rows win
+}
+
+void resetLocale() {
+  locale = LocaleState{};
+  loadLocales();
 }
 
 namespace {
@@ -67,20 +126,55 @@ int languageOf(std::string_view name) {
   return 0;
 }
 
-std::string tr(std::string_view text) {
-  int L = locale.language;
-  if (L <= 0 || L > 3) return std::string(text);
+namespace {
+
+// The text split by a pattern: the variable parts, none when it does not fit.
+std::vector<std::string_view> fit(const TextPattern& p, std::string_view text) {
+  const auto& pc = p.pieces;
+  if (text.size() <= fixedSize(p) || !text.starts_with(pc.front()) || !text.ends_with(pc.back())) return {};
+  std::vector<std::string_view> parts;
+  size_t from = pc.front().size();
+  const size_t last = text.size() - pc.back().size();
+  for (size_t i = 1; i + 1 < pc.size(); i++) {
+    size_t at = text.find(pc[i], from + 1);
+    if (at == std::string_view::npos || at + pc[i].size() > last) return {};
+    parts.push_back(text.substr(from, at - from));
+    from = at + pc[i].size();
+  }
+  if (last <= from) return {};
+  parts.push_back(text.substr(from, last - from));
+  return parts;
+}
+
+// The translation of a pattern's text: the row's column with the variable
+// parts put in its marks; false when the column does not have as many marks.
+bool fillPattern(const std::string& column, const std::vector<std::string_view>& parts, int L, std::string& out) {
+  std::vector<std::string> pieces = piecesOf(column);
+  if (pieces.size() != parts.size() + 1) return false;
+  const int keep = locale.language;
+  locale.language = L;
+  out = pieces[0];
+  for (size_t i = 0; i < parts.size(); i++) out += tr(parts[i]) + pieces[i + 1];
+  locale.language = keep;
+  return true;
+}
+
+// tr's rules in language L (1..3); false when none applies.
+bool lookup(std::string_view text, int L, std::string& out) {
   loadLocales();
-  if (auto r = row(text)) return (*r)[L];
+  if (auto r = row(text)) {
+    out = (*r)[size_t(L)];
+    return true;
+  }
 
   std::string_view core = trim(text);
   if (core.starts_with("* ")) core.remove_prefix(2);
   if (core.ends_with("...")) core.remove_suffix(3);
   if (!core.empty()) {
     if (auto r = row(core)) {
-      std::string out(text);
-      out.replace(text.find(core), core.size(), (*r)[L]);
-      return out;
+      out = std::string(text);
+      out.replace(text.find(core), core.size(), (*r)[size_t(L)]);
+      return true;
     }
   }
 
@@ -88,9 +182,50 @@ std::string tr(std::string_view text) {
   for (std::string_view sep : {"    /", "   /", "  /", "   ", "  "}) {
     size_t at = text.find(sep);
     if (at == std::string_view::npos || at == 0) continue;
-    if (auto r = row(text.substr(0, at))) return (*r)[L] + std::string(text.substr(at));
+    if (auto r = row(text.substr(0, at))) {
+      out = (*r)[size_t(L)] + std::string(text.substr(at));
+      return true;
+    }
   }
+
+  for (const TextPattern& p : locale.patterns) {
+    std::vector<std::string_view> parts = fit(p, text);
+    if (parts.empty()) continue;
+    if (auto r = row(p.key); r && fillPattern((*r)[size_t(L)], parts, L, out)) return true;
+  }
+  return false;
+}
+
+// Calls f on each line of a text of several lines; false when it has one.
+template <class F>
+bool eachLine(std::string_view text, F f) {
+  if (text.find('\n') == std::string_view::npos) return false;
+  for (size_t from = 0;;) {
+    const size_t nl = text.find('\n', from);
+    f(text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from), nl != std::string_view::npos);
+    if (nl == std::string_view::npos) return true;
+    from = nl + 1;
+  }
+}
+
+}  // namespace
+
+std::string tr(std::string_view text) {
+  int L = locale.language;
+  std::string out;
+  if (L <= 0 || L > 3) return std::string(text);
+  if (lookup(text, L, out)) return out;
+  // A text of several lines (a message box) is translated line by line.
+  out.clear();
+  if (eachLine(text, [&](std::string_view line, bool more) { out += tr(line) + (more ? "\n" : ""); })) return out;
   return std::string(text);
+}
+
+bool translatable(std::string_view text) {
+  std::string out;
+  if (lookup(text, 1, out)) return true;
+  bool all = true;
+  return eachLine(text, [&](std::string_view line, bool) { all = all && (line.empty() || translatable(line)); }) && all;
 }
 
 }  // namespace tarn

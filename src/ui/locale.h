@@ -3,6 +3,7 @@
 // text is the key of a table with English, Russian and Japanese columns.
 #include <array>
 #include <functional>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,9 +16,18 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// A row whose key holds "{}" where a caller puts a variable part (a file
+// kind, a name, a number): "Guardado: {}" | "Saved: {}" | ... The key split at
+// its marks; the translations put the parts back in the same order.
+struct TextPattern {
+  std::vector<std::string> pieces;  // the fixed text around the marks, one more than the marks
+  std::string key;
+};
+
 struct LocaleState {
   // Spanish key -> the row's four columns (column 0 is the key itself).
   std::unordered_map<std::string, std::array<std::string, 4>, TextHash, std::equal_to<>> dic;
+  std::vector<TextPattern> patterns;  // the rows with "{}" marks, longest fixed text first
   int language = 0;  // 0 Spanish, 1 English, 2 Russian, 3 Japanese
   bool loaded = false;
 };
@@ -26,13 +36,22 @@ extern LocaleState locale;
 
 // The embedded table text: rows "es|en|ru|ja" each ended by a line feed.
 std::string_view locales();
+// The rows of every other text the interface draws (menu entries with their
+// key hints, messages, dialog texts), kept apart from the main table in the
+// same format; their keys are not keys of the main table.
+std::string_view moreLocales();
 
 // Builds the dictionary from a table text: pieces split at line feeds, each
 // with exactly four "|" fields becomes an entry, a later row overwriting an
 // earlier one with the same key; other pieces are skipped.
 void loadLocales(std::string_view table);
-// Loads the embedded table (once; tr does it on first use too).
+// Adds a table text's rows to the dictionary in the same way, without clearing it.
+void addLocales(std::string_view table);
+// Loads the embedded tables (once; tr does it on first use too): the rows of
+// the main table win over any of the other rows with the same key.
 void loadLocales();
+// Spanish again, with both embedded tables loaded.
+void resetLocale();
 
 // The language (0..3) of a system locale name such as "en_US.UTF-8",
 // "ru-RU" or "ja"; 0 (Spanish) for "es" and for every language the
@@ -41,7 +60,13 @@ int languageOf(std::string_view localeName);
 
 // The text in the current language; unchanged when language is 0 or nothing
 // applies. Keeps "* " marks, "..." endings, surrounding spaces and the tail
-// of composed labels ("Grosor  12" -> "Size  12").
+// of composed labels ("Grosor  12" -> "Size  12"). Last, a text that a
+// pattern row fits ("Guardado: PNG" for "Guardado: {}") gets the row's
+// translation with the variable parts put in, each itself through tr.
 std::string tr(std::string_view text);
+
+// Whether tr finds a row for the text (as a whole, decorated, composed or by
+// a pattern): the text has its form in every language.
+bool translatable(std::string_view text);
 
 }  // namespace tarn

@@ -38,7 +38,7 @@ std::string caption(const Panel& p) {
   }
   if (p.Code == 0) {
     if (engine.customPen) return shortText(engine.nib.Name, 164);
-    return tr(p.Title) + "   /   " + tr(toolName());
+    return p.Title + "   /   " + toolName();  // translated by its first part: the tool keeps its Spanish name
   }
   return p.Title;
 }

@@ -13,6 +13,7 @@
 #include "ui/tool_ui.h"
 #include "ui/commands.h"
 #include "ui/kit.h"
+#include "ui/locale.h"
 #include "ui/menus.h"
 #include "ui/pixel_ui.h"
 #include "ui/process_dialogs.h"
@@ -40,7 +41,7 @@ struct Frame {
 
 Frame frameOf(const std::string& id) {
   const int cx = half(kit.sw), cy = half(kit.sh);
-  if (id == "index") return {cx - 306, cy - 211, 612, 423, "Cuaderno   /   " + shortText(book.bookName, 390)};
+  if (id == "index") return {cx - 306, cy - 211, 612, 423, "Cuaderno   /   " + shortText(tr(book.bookName), 390)};
   Frame f{cx - 200, cy - 116, 400, 232, id};
   if (menus.prompt.submit) f.h = 119;
   else if (id == "paper") f = {f.x, f.y, 400, 122, "Papel de la hoja"};
@@ -62,7 +63,7 @@ void promptField(const Frame& f) {
   }
   shown += "|";
   drawText(kit.screen, *face, f.x + 18, f.y + 37 + 11, shown, navy);
-  btn(f.x + 202, f.y + f.h - 36, 90, "Aceptar", false, [] { accept(); });
+  btn(f.x + 202, f.y + f.h - 36, 90, "Aceptar", true, [] { accept(); });  // the default button
 }
 
 // The page's paper type: one button per paper, the current one on.
@@ -104,7 +105,8 @@ void genericFrame() {
 
 void edit(const std::string& text, const std::string& title, std::function<void(const std::string&)> f) {
   kit.popup = title;
-  menus.prompt.entry = text;
+  // The field shows the text as the rest of the interface shows it.
+  menus.prompt.entry = tr(text);
   menus.prompt.submit = std::move(f);
   menus.prompt.replace = true;
 }

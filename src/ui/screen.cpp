@@ -160,8 +160,8 @@ void bookBox() {
   const int sw = kit.sw;
   const Doc& d = engine.doc;
   bevel(sw - 220, 558, 214, 77, face, false);
-  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(book.bookName, 110));
-  plainText(sw - 211, 585, shortText(d.Title + "   " + d.Date, 192), navy, fonts.normal);
+  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(tr(book.bookName), 110));
+  plainText(sw - 211, 585, shortText(tr(d.Title) + "   " + d.Date, 192), navy, fonts.normal);
   commandButton(sw - 212, 604, 54, "<", "prev");
   commandButton(sw - 157, 604, 88, "Ver hojas", "fan");
   commandButton(sw - 68, 604, 54, ">", "forward");
@@ -234,11 +234,11 @@ std::string toolName() {
 }
 
 std::string statusText() {
-  if (hist.trial) return "ENSAYO   /   Edición";
+  if (hist.trial) return tr("ENSAYO   /   Edición");
   std::string s = tr(engine.message);
   const std::string& mode = engine.selection.pickMode;
   if (!mode.empty()) s = mode + " · " + s;
-  if (engine.customPen) s = engine.nib.Name;
+  if (engine.customPen) s = tr(engine.nib.Name);
   const int64_t fx = engine.doc.Fx;
   if (fx > 0 && fx < 11) s = tr(fxNames[fx]) + "   /   " + s;
   return s;

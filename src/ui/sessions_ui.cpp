@@ -15,6 +15,7 @@
 #include "project/sessions.h"
 #include "ui/host.h"
 #include "ui/kit.h"
+#include "ui/locale.h"
 #include "tools/layers.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
@@ -46,9 +47,9 @@ std::string currentName() {
 void projectsUI() {
   Pt o = dialogBox("Proyectos abiertos", 460, 382);
   const int x = o.X, y = o.Y;
-  label(x, y, shortText("Actual   " + currentName(), 415), navy, fonts.normal);
+  label(x, y, shortText("Actual   " + tr(currentName()), 415), navy, fonts.normal);
   for (size_t i = 0; i < sessions.tabs.size(); i++)
-    btn(x, y + 25 + 28 * int(i), 432, shortText(tabName(sessions.tabs[i]), 390), false, [i] { resumeTab(i); });
+    btn(x, y + 25 + 28 * int(i), 432, shortText(tr(tabName(sessions.tabs[i])), 390), false, [i] { resumeTab(i); });
   const bool room = sessions.tabs.size() < kMaxTabs;
   btn(x, y + 262, 206, "Nuevo en otra pestaña", false, [room] {
     if (!room) return;

@@ -14,6 +14,7 @@
 #include "ui/host.h"
 #include "ui/input_state.h"
 #include "ui/kit.h"
+#include "ui/locale.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
 
@@ -115,7 +116,8 @@ void brushPanel() {
   }
 
   Nib& n = engine.nib;
-  drawText(kit.screen, faceFor(n.Name, fonts.bold), x + 250, y + 4 + 11, shortText(n.Name, 245), dark);
+  const std::string name = shortText(tr(n.Name), 245);
+  drawText(kit.screen, faceFor(name, fonts.bold), x + 250, y + 4 + 11, name, dark);
   if (!n.Tip.empty()) label(x + 530, y + 4, "PNG 64 × 64", dark, fonts.normal);
   struct Row {
     const char* label;

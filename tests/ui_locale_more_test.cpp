@@ -1,0 +1,140 @@
+// The rows of the interface's other texts beside the main table, and tr's
+// pattern rows ("Guardado: {}") and texts of several lines.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ui/locale.h"
+
+using namespace tarn;
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+std::vector<Row> rowsOf(std::string_view table) {
+  std::vector<Row> out;
+  for (size_t start = 0; start < table.size();) {
+    size_t end = table.find('\n', start);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view line = table.substr(start, end - start);
+    start = end + 1;
+    if (line.find('|') == std::string_view::npos) continue;  // a comment line
+    Row cols;
+    size_t from = 0;
+    for (size_t bar; (bar = line.find('|', from)) != std::string_view::npos; from = bar + 1)
+      cols.emplace_back(line.substr(from, bar - from));
+    cols.emplace_back(line.substr(from));
+    out.push_back(cols);
+  }
+  return out;
+}
+
+size_t marks(std::string_view s) {
+  size_t n = 0;
+  for (size_t at = 0; (at = s.find("{}", at)) != std::string_view::npos; at += 2) n++;
+  return n;
+}
+
+struct UiLocaleMore : ::testing::Test {
+  void SetUp() override { resetLocale(); }
+  void TearDown() override { resetLocale(); }
+  static std::string in(int lang, std::string_view text) {
+    locale.language = lang;
+    return tr(text);
+  }
+};
+
+}  // namespace
+
+TEST_F(UiLocaleMore, RowsAreWholeAndApartFromTheMainTable) {
+  std::set<std::string> mainKeys;
+  for (const Row& r : rowsOf(locales())) mainKeys.insert(r[0]);
+  std::set<std::string> seen;
+  const auto rows = rowsOf(moreLocales());
+  ASSERT_GT(rows.size(), 200u);
+  for (const Row& r : rows) {
+    ASSERT_EQ(r.size(), 4u) << r[0];
+    EXPECT_FALSE(mainKeys.count(r[0])) << r[0] << " is a key of the main table";
+    EXPECT_TRUE(seen.insert(r[0]).second) << r[0] << " twice";
+    for (const std::string& c : r) {
+      EXPECT_FALSE(c.empty()) << r[0];
+      EXPECT_EQ(marks(c), marks(r[0])) << r[0] << " -> " << c;
+    }
+  }
+}
+
+TEST_F(UiLocaleMore, TheMainTableKeepsEveryOneOfItsRows) {
+  // The later of two rows with one key is the one the main table itself keeps.
+  std::map<std::string, Row> last;
+  for (const Row& r : rowsOf(locales())) last[r[0]] = r;
+  for (const auto& [key, r] : last) {
+    auto it = locale.dic.find(key);
+    ASSERT_NE(it, locale.dic.end()) << key;
+    for (int L = 0; L < 4; L++) EXPECT_EQ(it->second[size_t(L)], r[size_t(L)]) << key;
+  }
+  EXPECT_EQ(locale.dic.size(), last.size() + rowsOf(moreLocales()).size());
+}
+
+TEST_F(UiLocaleMore, NoTranslationIsAnotherKeyAndASecondPassKeepsIt) {
+  for (auto& [key, cols] : locale.dic)
+    for (int L = 1; L <= 3; L++) {
+      auto other = locale.dic.find(cols[size_t(L)]);
+      EXPECT_TRUE(other == locale.dic.end() || other->first == key) << key << " -> " << cols[size_t(L)];
+      if (marks(key) == 0) EXPECT_EQ(in(L, cols[size_t(L)]), cols[size_t(L)]) << key << " in " << L;
+    }
+}
+
+TEST_F(UiLocaleMore, Lookup) {
+  // language, text, shown
+  const std::vector<std::tuple<int, std::string, std::string>> cases = {
+      // menu entries with their key hints, whole or by their first part
+      {1, "Nuevo...    Ctrl+N", "New...    Ctrl+N"},
+      {1, "Anterior    Re Pág", "Previous    PgUp"},
+      {2, "Intercambiar colores   X", "Поменять цвета   X"},
+      {1, "* Invertir reproducción GIF", "* Reverse GIF replay"},
+      {3, "Asignar grupo...", "グループを設定..."},
+      // a variable part is kept, and itself translated when it has a row
+      {1, "Guardado: PNG", "Saved: PNG"},
+      {3, "Guardado: TARN", "保存しました: TARN"},
+      {1, "Unidas en Tinta", "Merged into Ink"},
+      {3, "Unidas en Mi capa", "Mi capa に結合しました"},
+      {1, "Usa la extensión .gif", "Use the .gif extension"},
+      {1, "Hoja 02 (copia)", "Page 02 (copy)"},
+      {2, "Tinta + +", "Тушь + +"},
+      {1, "Capa 12", "Layer 12"},
+      {2, "7 líneas recoloreadas", "Перекрашено линий: 7"},
+      {1, "Proceso de dibujo    -    3 / 10 trazos", "Drawing replay    -    3 / 10 strokes"},
+      // an empty variable part fits no pattern
+      {1, "Guardado: ", "Guardado: "},
+      {1, "Unidas en ", "Unidas en "},
+      {1, "Proceso de dibujo    -     /  trazos", "Proceso de dibujo    -     /  trazos"},
+      // Spanish never consults the table
+      {0, "Guardado: PNG", "Guardado: PNG"},
+      // several lines, each on its own
+      {1, "Dibuja primero\n\nLista vacía", "Draw something first\n\nList cleared"},
+      {2, "Tinta\nsin fila", "Тушь\nsin fila"},
+      {1, "sin fila", "sin fila"},
+  };
+  for (auto& [L, text, want] : cases) EXPECT_EQ(in(L, text), want) << "[" << text << "] in " << L;
+}
+
+TEST_F(UiLocaleMore, TranslatableTellsTextsWithARow) {
+  for (const char* t : {"Listo", "* Listo", "Grosor  4", "Guardado: PNG", "Hoja 3 (copia)", "Tinta\n\nBoceto"})
+    EXPECT_TRUE(translatable(t)) << t;
+  for (const char* t : {"", "sin fila", "Guardado: ", "Tinta\nsin fila", "12 px"}) EXPECT_FALSE(translatable(t)) << t;
+}
+
+TEST_F(UiLocaleMore, PatternsOfATableTextFitTheirMarks) {
+  loadLocales("{} y {}|{} and {}|{} и {}|{}と{}\nA {}{} B|x|y|z\nDe {}|From {}|От {}|{}から\nDe {} a {}|From {} to {}|От {} до {}|{}から{}まで\n");
+  EXPECT_EQ(in(1, "uno y dos"), "uno and dos");
+  EXPECT_EQ(in(3, "uno y dos y tres"), "unoとdosとtres");  // split at the first, the rest translated again
+  EXPECT_EQ(in(1, "De 1 a 5"), "From 1 to 5");           // the longer fixed text wins
+  EXPECT_EQ(in(1, "De casa"), "From casa");
+  EXPECT_EQ(in(1, "A 12 B"), "A 12 B");  // touching marks make no pattern
+  EXPECT_EQ(in(1, " y dos"), " y dos");
+}

@@ -1,0 +1,186 @@
+// The whole interface in Russian and in Japanese: a walk through the start
+// screen, the new-project form, every tool, every menu, every command that a
+// menu, the toolbar or a bottom button runs and the dialogs they open, on an
+// empty page and on a drawn one. Every text drawn and every message box must
+// be in the language (no Spanish or other Latin words beyond names, file
+// kinds, units and key names) and every character must have a glyph in the
+// face it is drawn with.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/process_replay.h"
+#include "engine/utf8.h"
+#include "project/pages.h"
+#include "ui/font.h"
+#include "ui/keys.h"
+#include "ui/locale.h"
+#include "ui/menus.h"
+#include "ui/new_project.h"
+#include "ui/screen.h"
+#include "ui/screen_state.h"
+#include "ui/studio.h"
+#include "ui/tool_ui.h"
+#include "ui/ui_state.h"
+#include "ui_app_fixture.h"
+
+using namespace tarn;
+
+namespace {
+
+// Latin words that every language shows as they are.
+const std::set<std::string> kKeptWords = {
+    // names
+    "Tarn", "Paint", "TARN", "PAINT", "Quill", "Harbor", "Stationery", "Collection", "Windows", "Ink", "English",
+    "Español", "Language",
+    // file kinds and formats
+    "PNG", "GIF", "JPEG", "BMP", "TIFF", "PSD", "PDF", "ZIP", "MP", "AVI", "MJPEG", "RGB", "ORA", "OpenRaster",
+    "tarn", "tbrush", "png", "ora",
+    // keys
+    "Ctrl", "Shift", "Tab", "Esc", "Enter", "PgUp", "PgDn", "OK",
+    // units and pencil grades
+    "px", "ms", "HB",
+    // the mascot's sounds
+    "Zzz", "Mrrrp",
+    // command ids of an armed mode, shown before the status
+    "rect", "free", "magic", "type"};
+
+bool latinLetter(char32_t r) {
+  return (r >= U'a' && r <= U'z') || (r >= U'A' && r <= U'Z') || (r >= 0xC0 && r <= 0x24F && r != 0xD7 && r != 0xF7);
+}
+
+// The Latin words of a text that are not kept as they are.
+std::vector<std::string> foreignWords(std::string_view text) {
+  std::vector<std::string> out;
+  std::u32string word;
+  auto flush = [&] {
+    if (word.size() > 1 && !kKeptWords.count(utf8(word))) out.push_back(utf8(word));
+    word.clear();
+  };
+  for (char32_t r : runes(text)) {
+    if (latinLetter(r)) word.push_back(r);
+    else flush();
+  }
+  flush();
+  return out;
+}
+
+bool hasGlyph(Face& f, char32_t r) {
+  if (r == U' ' || r == U'\n') return true;
+  const Glyph& g = glyph(f, r);
+  const Glyph& none = notdef(f);
+  return !(g.advance == none.advance && g.w == none.w && g.h == none.h && g.cov == none.cov);
+}
+
+struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
+  std::map<std::string, std::string> faults;  // text -> what is wrong and where
+  std::string where;
+
+  void SetUp() override {
+    UiAppTest::SetUp();
+    resetLocale();
+    locale.language = GetParam();
+    fonts.drawn = [this](std::string_view text, Face& f) { check(text, f); };
+  }
+  void TearDown() override {
+    fonts.drawn = nullptr;
+    resetLocale();
+    UiAppTest::TearDown();
+  }
+
+  void check(std::string_view text, Face& f) {
+    std::string t(text);
+    // The tools panel's title keeps the tool's Spanish name.
+    const std::string tools = tr("Herramientas") + "   /   ";
+    std::string_view checked = text;
+    if (t.starts_with(tools)) checked = checked.substr(0, tools.size());
+    for (const std::string& w : foreignWords(checked)) faults.emplace(t, "word \"" + w + "\" in " + where);
+    for (char32_t r : runes(text))
+      if (!hasGlyph(f, r)) faults.emplace(t, "no glyph U+" + std::to_string(uint32_t(r)) + " in " + where);
+  }
+
+  void paintAt(const std::string& place) {
+    where = place;
+    appPaint();
+    for (const auto& [text, flags] : boxes) {
+      for (const std::string& w : foreignWords(text)) faults.emplace(text, "box word \"" + w + "\" after " + place);
+    }
+    boxes.clear();
+  }
+
+  // Everything a command may have opened is closed the way a user would,
+  // then whatever is still open is put away.
+  void closeAll() {
+    appKeyDown(vk::escape);
+    appKeyUp(vk::escape);
+    advance(32);
+    if (engine.replay) finishReplay();
+    kit.popup.clear();
+    menus.prompt.submit = nullptr;
+    form.open = false;
+    screen.menu = -1;
+    screen.intro = false;
+    engine.customPen = false;
+    advance(32);
+  }
+
+  void run(const std::string& id) {
+    if (id == "intro" || id == "close") return;  // the start screen is walked on its own
+    action(id);
+    advance(32);
+    paintAt("after " + id);
+    closeAll();
+  }
+
+  void walk(const std::string& pass) {
+    for (int k = 0; k < 25; k++) {
+      selectTool(k);
+      paintAt(pass + " tool " + std::to_string(k));
+    }
+    selectTool(0);
+    for (int m = 0; m < int(menus.menus.size()); m++) {
+      screen.menu = m;
+      paintAt(pass + " menu " + std::to_string(m));
+      screen.menu = -1;
+      for (const std::string& id : menus.cmds[size_t(m)]) run(id);
+    }
+    for (const char* id : {"new", "open", "tarn", "undo", "redo", "fit", "reset", "png", "gif", "play", "prev",
+                           "fan", "nextpage", "station", "select", "type", "prefs", "folders", "tabs", "forward",
+                           "adjust", "rgb", "fusion", "base", "settings", "process", "rescues", "hotkeys", "manual",
+                           "calib", "shelf", "index", "spread", "rotate", "covers", "starred", "calendar", "craft"})
+      run(id);
+  }
+
+  std::string report() const {
+    std::string s;
+    for (const auto& [text, why] : faults) s += "  [" + text + "]  " + why + "\n";
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_P(UiWording, EveryTextOfAWalkIsInTheLanguage) {
+  paintAt("start screen");
+  advance(2000);
+  paintAt("new-project form");
+  form.open = false;
+  advance(32);
+  paintAt("main screen");
+  walk("empty page");
+
+  // A drawing, two pages and a selection reach the commands' other paths.
+  mouseDown(500, 300);
+  for (int i = 1; i <= 10; i++) mouseMove(500 + 10 * i, 300 + 5 * i);
+  mouseUp(600, 350);
+  action("nextpage");
+  action("all");
+  advance(32);
+  walk("drawn page");
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts not in the language:\n" << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UiWording, ::testing::Values(2, 3),
+                         [](const auto& info) { return info.param == 2 ? "Russian" : "Japanese"; });
