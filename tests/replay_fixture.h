@@ -8,6 +8,7 @@
 
 #include "codec/codec.h"
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/replay.h"
 #include "engine/workers.h"
 
@@ -16,13 +17,15 @@ namespace replaytest {
 using Layers = std::array<tarn::FrameSet, tarn::kSlots>;
 
 // Every slot cleared and every stroke painted in order, as the first version
-// of the program replayed; the engine's own images are left as they were.
+// of the program replayed; the engine's images and cache are left as they were.
 inline Layers oneByOne() {
+  tarn::LayerCacheState cache = tarn::layerCache;
   Layers kept = tarn::engine.layers;
   for (auto& f : tarn::engine.layers) f.fill(nullptr);
   for (const tarn::Stroke& s : tarn::engine.doc.Strokes) tarn::paint(s);
   Layers out = tarn::engine.layers;
   tarn::engine.layers = kept;
+  tarn::layerCache = cache;
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/dab.h"
 #include "engine/history_state.h"
+#include "engine/layer_cache.h"
 #include "engine/process_replay.h"
 
 namespace tarn {
@@ -79,6 +80,7 @@ void resetEngine() {
   for (int i = 0; i < 25; i++) engine.widths[i] = tools[i].width;
   engine.size = engine.widths[0];
   resetHistory();
+  resetLayerCache();
   start(1080, 1350);
 }
 

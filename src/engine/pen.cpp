@@ -5,6 +5,7 @@
 
 #include "engine/dab.h"
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/noise.h"
 #include "engine/replay.h"
 
@@ -78,7 +79,10 @@ void add(Pen& t, Stroke& s, P p) {
   if (s.Layer < 0 || s.Layer >= kSlots) return;
   if (!t.begun && !s.stencil && !s.Restrict.empty()) decodeStencil(s);
   // The first dab of a path makes the frame images; none are made after it.
-  if (!t.begun) prepare(s);
+  if (!t.begun) {
+    touchSlot(s.Layer);
+    prepare(s);
+  }
   FrameSet& frames = engine.layers[size_t(s.Layer)];
   walk(t, s, p, framesInUse(frames), [&](int f, double x, double y, double v) { dot(*frames[size_t(f)], s, x, y, v); });
 }

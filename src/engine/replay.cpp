@@ -1,6 +1,7 @@
 #include "engine/replay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "codec/codec.h"
@@ -8,7 +9,9 @@
 #include "engine/engine_state.h"
 #include "engine/pen.h"
 #include "engine/raster.h"
+#include "engine/layer_cache.h"
 #include "engine/replay_jobs.h"
+#include "engine/workers.h"
 
 namespace tarn {
 
@@ -52,6 +55,7 @@ void prepare(const Stroke& s) {
 
 void paint(const Stroke& s) {
   if (!slotOk(s.Layer)) return;
+  touchSlot(s.Layer);
   FrameSet& fr = engine.layers[size_t(s.Layer)];
   switch (kindOf(s)) {
     case StrokeKind::text:
@@ -97,27 +101,79 @@ void paint(const Stroke& s) {
   }
 }
 
+namespace {
+
+std::function<void(double)> progressHook;
+
+// Reports the share done of a rebuild expected to take longer than a
+// moment, judged from the time its first chunks took.
+struct Progress {
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  bool shown = false;
+  void operator()(double done) {
+    if (!progressHook || done <= 0) return;
+    double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!shown && (done >= 1 || spent / done < kProgressAfter)) return;
+    shown = true;
+    progressHook(done);
+  }
+  ~Progress() {
+    if (shown) progressHook(1);
+  }
+};
+
+// Rebuilds the given slots of the page, each from the cached state that
+// replays most of its strokes, and leaves every other slot as it is.
+void rebuildSlots(const std::vector<int>& slots, const std::vector<SlotStrokes>& bySlot) {
+  std::vector<LayerJob> jobs;
+  std::vector<std::array<ConstImageRef, kFrames>> bases;
+  for (int l : slots) {
+    const SlotStrokes& all = bySlot[size_t(l)];
+    retireSlot(l);
+    size_t from = 0;
+    const CacheEntry* e = all.empty() ? nullptr : bestBase(l, all, from);
+    LayerJob j;
+    j.slot = l;
+    j.strokes.assign(all.begin() + std::ptrdiff_t(from), all.end());
+    jobs.push_back(std::move(j));
+    bases.push_back(e ? e->frames : std::array<ConstImageRef, kFrames>{});
+  }
+  parallelFor(jobs.size() * kFrames, [&](size_t i) {
+    if (const auto& b = bases[i / kFrames][i % kFrames]) jobs[i / kFrames].frames[i % kFrames] = std::make_shared<Image>(*b);
+  });
+  Progress progress;
+  runJobs(jobs, std::ref(progress));
+  for (LayerJob& j : jobs) {
+    engine.layers[size_t(j.slot)] = std::move(j.frames);
+    settleSlot(j.slot);
+  }
+}
+
+std::vector<SlotStrokes> strokesBySlot(int64_t only = -1) {
+  std::vector<SlotStrokes> out(kSlots);
+  const auto& strokes = engine.doc.Strokes;
+  for (uint32_t i = 0; i < strokes.size(); i++) {
+    int64_t l = strokes[i].Layer;
+    if (slotOk(l) && (only < 0 || l == only)) out[size_t(l)].push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+void setReplayProgress(std::function<void(double)> fn) { progressHook = std::move(fn); }
+
 void rebuild(int64_t l) {
   if (!slotOk(l)) return;
-  std::vector<LayerJob> jobs(1);
-  jobs[0].slot = int(l);
-  const auto& strokes = engine.doc.Strokes;
-  for (uint32_t i = 0; i < strokes.size(); i++)
-    if (strokes[i].Layer == l) jobs[0].strokes.push_back(i);
-  runJobs(jobs);
-  engine.layers[size_t(l)] = jobs[0].frames;
+  rebuildSlots({int(l)}, strokesBySlot(l));
 }
 
 void replayAll() {
-  std::vector<LayerJob> jobs(kSlots);
-  for (int l = 0; l < kSlots; l++) jobs[size_t(l)].slot = l;
-  const auto& strokes = engine.doc.Strokes;
-  for (uint32_t i = 0; i < strokes.size(); i++)
-    if (slotOk(strokes[i].Layer)) jobs[size_t(strokes[i].Layer)].strokes.push_back(i);
-  std::erase_if(jobs, [](const LayerJob& j) { return j.strokes.empty(); });
-  for (auto& f : engine.layers) f.fill(nullptr);
-  runJobs(jobs);
-  for (LayerJob& j : jobs) engine.layers[size_t(j.slot)] = std::move(j.frames);
+  std::vector<SlotStrokes> bySlot = strokesBySlot();
+  std::vector<int> changedSlots;
+  for (int l = 0; l < kSlots; l++)
+    if (!shownIs(l, bySlot[size_t(l)])) changedSlots.push_back(l);
+  rebuildSlots(changedSlots, bySlot);
 }
 
 void setbase(const Image& im) {

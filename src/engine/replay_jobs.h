@@ -29,4 +29,7 @@ struct LayerJob {
 // in 0..1, is called between chunks.
 void runJobs(std::vector<LayerJob>& jobs, const std::function<void(double)>& progress = {});
 
+// Strokes replayed by jobs since the program started.
+uint64_t strokesReplayed();
+
 }  // namespace tarn

@@ -244,7 +244,10 @@ bool rowWise(const Doc& d, const LayerJob& j) {
   return true;
 }
 
+uint64_t replayed = 0;
+
 void replayInOrder(LayerJob& j) {
+  replayed += j.strokes.size();
   FrameSet kept = engine.layers[size_t(j.slot)];
   engine.layers[size_t(j.slot)] = j.frames;
   for (uint32_t i : j.strokes) paint(engine.doc.Strokes[i]);
@@ -254,6 +257,8 @@ void replayInOrder(LayerJob& j) {
 }
 
 }  // namespace
+
+uint64_t strokesReplayed() { return replayed; }
 
 void runJobs(std::vector<LayerJob>& jobs, const std::function<void(double)>& progress) {
   const Doc& d = engine.doc;
@@ -267,6 +272,7 @@ void runJobs(std::vector<LayerJob>& jobs, const std::function<void(double)>& pro
     for (uint32_t i : job.strokes) order.push_back({i, j});
   }
   std::sort(order.begin(), order.end());
+  replayed += order.size();
   const size_t page = size_t(run.W) * size_t(run.H) * 4;
   std::vector<size_t> cost(order.size());
   double total = 0, done = 0;

@@ -59,6 +59,8 @@ struct Slice {
 
   bool operator==(const Slice& o) const {
     if (len != o.len) return false;
+    // Elements below a sharer's length never change: the same storage holds the same elements.
+    if (buf == o.buf) return true;
     for (size_t i = 0; i < len; i++)
       if (!((*this)[i] == o[i])) return false;
     return true;

@@ -1,6 +1,7 @@
 #include "project/history.h"
 
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/replay.h"
 
 namespace tarn {
@@ -19,6 +20,7 @@ void makeCurrent(State s) {
 }  // namespace
 
 void checkpoint() {
+  markShown();
   changed();
   hist.history.push_back(current());
   if (hist.history.size() > kHistoryLimit)
@@ -31,6 +33,7 @@ void restore(std::vector<State>& from, std::vector<State>& to) {
   changed();
   resetSelection();
   if (from.empty()) return;
+  if (!engine.stroke) markShown();
   to.push_back(current());
   State s = std::move(from.back());
   from.pop_back();

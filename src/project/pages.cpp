@@ -5,6 +5,7 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/raster.h"
 #include "engine/process_replay.h"
 #include "engine/replay.h"
@@ -52,6 +53,8 @@ void syncPage() {
 
 void activate(int64_t i) {
   finishReplay();
+  // The page being left stays cached for turning back to it.
+  if (!engine.stroke) markShown();
   changed();
   resetSelection();
   book.page = i;

@@ -7,6 +7,7 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/replay.h"
 #include "project/history.h"
 
@@ -71,6 +72,7 @@ void del() {
   int j = position();
   int64_t gone = d.Order[size_t(j)];
   d.Strokes = strokesWithout(d.Strokes, gone);
+  retireSlot(gone);  // kept for undo
   engine.layers[size_t(gone)].fill(nullptr);
   for (int64_t i = j; i + 1 < d.Count; i++) d.Order[size_t(i)] = d.Order[size_t(i + 1)];
   d.Count--;
@@ -158,6 +160,7 @@ void alphaMerge() {
   engine.masks[size_t(a)] = nullptr;
   // Replaying the one raster stroke over a blank frame gives m itself: the
   // PNG round trip of premultiplied pixels is exact.
+  retireSlot(a);  // kept for undo
   engine.layers[size_t(a)] = FrameSet{m, nullptr, nullptr, nullptr};
   engine.message = "Unidas en " + d.Names[a];
 }

@@ -6,6 +6,7 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/layer_cache.h"
 #include "engine/placement.h"
 #include "engine/raster.h"
 #include "engine/selected_pixels.h"
@@ -68,6 +69,7 @@ void replaceLayer(int64_t slot, std::array<ImageRef, kFrames> frames) {
   Doc& d = engine.doc;
   d.Strokes = strokesWithout(d.Strokes, slot);
   FrameSet& fr = engine.layers[size_t(slot)];
+  retireSlot(slot);  // kept for undo
   fr.fill(nullptr);
   if (const ImageRef& a0 = frames[0]) {
     Stroke s = rasterStroke(*a0, slot);

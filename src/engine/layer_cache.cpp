@@ -1,0 +1,197 @@
+#include "engine/layer_cache.h"
+
+#include <algorithm>
+
+namespace tarn {
+
+LayerCacheState layerCache;
+
+void resetLayerCache() { layerCache = LayerCacheState{}; }
+
+namespace {
+
+size_t pixelBytes(const std::array<ConstImageRef, kFrames>& fr) {
+  size_t n = 0;
+  for (const auto& f : fr)
+    if (f) n += f->px.size();
+  return n;
+}
+
+void evictUntil(size_t limit) {
+  auto& c = layerCache;
+  while (c.bytes > limit && !c.entries.empty()) {
+    auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
+                                   [](const CacheEntry& a, const CacheEntry& b) { return a.used < b.used; });
+    c.bytes -= oldest->bytes;
+    c.entries.erase(oldest);
+  }
+}
+
+// Keeps an entry unless it is empty, one entry takes over a quarter of the
+// budget, or the same state of the slot is kept already.
+void keep(const KeyRef& key, int slot, std::array<ConstImageRef, kFrames> frames) {
+  auto& c = layerCache;
+  size_t bytes = pixelBytes(frames);
+  if (bytes == 0 || bytes > c.budget / 4) return;
+  for (CacheEntry& e : c.entries)
+    if (e.slot == slot && e.key == key) {
+      e.used = ++c.clock;
+      return;
+    }
+  evictUntil(c.budget - bytes);
+  c.entries.push_back({key, slot, std::move(frames), bytes, ++c.clock});
+  c.bytes += bytes;
+}
+
+KeyRef keyNow() {
+  auto& c = layerCache;
+  const Doc& d = engine.doc;
+  if (const KeyRef& k = c.lastKey; k && k->strokes.sameList(d.Strokes) && k->strokes.size() == d.Strokes.size() &&
+                                   k->W == d.W && k->H == d.H && (d.Strokes.empty() || k->last == d.Strokes.back()))
+    return k;
+  auto k = std::make_shared<PageKey>();
+  k->strokes = d.Strokes.prefix(d.Strokes.size());
+  if (!d.Strokes.empty()) k->last = d.Strokes.back();
+  k->W = d.W;
+  k->H = d.H;
+  c.lastKey = k;
+  return k;
+}
+
+// The slot's images are still the ones its key was said of.
+bool stillShown(int l) {
+  auto& c = layerCache;
+  if (!c.shown[size_t(l)]) return false;
+  const FrameSet& fr = engine.layers[size_t(l)];
+  for (int f = 0; f < kFrames; f++) {
+    bool present = c.shownPresent[size_t(l)] & (1u << f);
+    if (present != bool(fr[size_t(f)])) return false;
+    if (present && c.shownImages[size_t(l)][size_t(f)].lock() != fr[size_t(f)]) return false;
+  }
+  return true;
+}
+
+void forget(int l) {
+  auto& c = layerCache;
+  c.shown[size_t(l)] = nullptr;
+  for (auto& w : c.shownImages[size_t(l)]) w.reset();
+  c.shownPresent[size_t(l)] = 0;
+}
+
+void mark(int l, const KeyRef& key) {
+  auto& c = layerCache;
+  const FrameSet& fr = engine.layers[size_t(l)];
+  c.shown[size_t(l)] = key;
+  c.shownPresent[size_t(l)] = 0;
+  for (int f = 0; f < kFrames; f++) {
+    c.shownImages[size_t(l)][size_t(f)] = fr[size_t(f)];
+    if (fr[size_t(f)]) c.shownPresent[size_t(l)] |= uint8_t(1u << f);
+  }
+}
+
+bool validSlot(int64_t l) { return l >= 0 && l < kSlots; }
+
+const SlotStrokes& slotOf(const PageKey& k, int l) {
+  if (k.bySlot.empty()) {
+    k.bySlot.resize(kSlots);
+    for (uint32_t i = 0; i < k.strokes.size(); i++)
+      if (validSlot(k.strokes[i].Layer)) k.bySlot[size_t(k.strokes[i].Layer)].push_back(i);
+  }
+  return k.bySlot[size_t(l)];
+}
+
+}  // namespace
+
+void setCacheBudget(size_t bytes) {
+  layerCache.budget = bytes;
+  evictUntil(bytes);
+}
+
+void markShown() {
+  // During the process replay the images show a part of the page only.
+  if (engine.replay) return;
+  KeyRef key = keyNow();
+  for (int l = 0; l < kSlots; l++) mark(l, key);
+}
+
+namespace {
+// The slot's images as an entry: copies when `copy` is set or someone else
+// holds them (a page walk or the process replay may put them back and draw
+// on them), else the images themselves.
+std::array<ConstImageRef, kFrames> entryFrames(const FrameSet& fr, bool copy) {
+  for (const auto& f : fr) copy = copy || (f && f.use_count() > 1);
+  std::array<ConstImageRef, kFrames> out{};
+  for (int f = 0; f < kFrames; f++)
+    if (fr[size_t(f)]) out[size_t(f)] = copy ? std::make_shared<const Image>(*fr[size_t(f)]) : fr[size_t(f)];
+  return out;
+}
+
+// Keeps slot l's images under their key when they are a known replay and
+// the entry fits, then forgets what they replay.
+void keepSlot(int64_t l, bool copy) {
+  if (!validSlot(l)) return;
+  if (stillShown(int(l))) {
+    const FrameSet& fr = engine.layers[size_t(l)];
+    size_t bytes = 0;
+    for (const auto& f : fr)
+      if (f) bytes += f->px.size();
+    if (bytes > 0 && bytes <= layerCache.budget / 4) keep(layerCache.shown[size_t(l)], int(l), entryFrames(fr, copy));
+  }
+  forget(int(l));
+}
+}  // namespace
+
+void touchSlot(int64_t l) { keepSlot(l, true); }
+
+void retireSlot(int64_t l) { keepSlot(l, false); }
+
+void settleSlot(int64_t l) {
+  if (!validSlot(l)) return;
+  // A stroke being drawn still changes in place: its images are no replay yet.
+  if (engine.stroke || engine.replay) return forget(int(l));
+  mark(int(l), keyNow());
+}
+
+long long covered(const PageKey& k, int l, const SlotStrokes& strokes) {
+  const Doc& d = engine.doc;
+  if (k.W != d.W || k.H != d.H) return -1;
+  const auto& T = d.Strokes;
+  size_t n = k.strokes.size();
+  if (k.strokes.sameList(T)) {
+    if (n <= T.size()) {
+      if (n > 0 && !(T[n - 1] == k.last)) return -1;
+      return std::lower_bound(strokes.begin(), strokes.end(), uint32_t(n)) - strokes.begin();
+    }
+    for (size_t i = T.size(); i < n; i++)
+      if (k.strokes[i].Layer == l) return -1;
+    return (long long)strokes.size();
+  }
+  const SlotStrokes& mine = slotOf(k, l);
+  if (mine.size() > strokes.size()) return -1;
+  for (size_t i = 0; i < mine.size(); i++)
+    if (!(k.strokes[mine[i]] == T[strokes[i]])) return -1;
+  return (long long)mine.size();
+}
+
+bool shownIs(int l, const SlotStrokes& strokes) {
+  return stillShown(l) && covered(*layerCache.shown[size_t(l)], l, strokes) == (long long)strokes.size();
+}
+
+const CacheEntry* bestBase(int l, const SlotStrokes& strokes, size_t& count) {
+  CacheEntry* best = nullptr;
+  long long most = -1;
+  for (CacheEntry& e : layerCache.entries) {
+    if (e.slot != l) continue;
+    long long c = covered(*e.key, l, strokes);
+    if (c > most || (c == most && best && e.used > best->used)) {
+      most = c;
+      best = &e;
+    }
+  }
+  if (!best || most < 0) return nullptr;
+  best->used = ++layerCache.clock;
+  count = size_t(most);
+  return best;
+}
+
+}  // namespace tarn

@@ -1,0 +1,87 @@
+#pragma once
+// Cached layer images at earlier stroke prefixes, so that undo, redo, page
+// turns and the straight-line preview replay only what changed.
+//
+// A key names a state of the page's strokes: the first n strokes of a
+// stroke list on a W x H page. Lists are shared between snapshots and never
+// changed below a sharer's length, so "the same list, at most this long"
+// proves cheaply that a slot's strokes are the same; different lists are
+// compared stroke by stroke. The key also holds a copy of its last stroke,
+// which notices the one stroke that does change in place (the one being
+// drawn).
+//
+// Each slot knows what its frame images are a replay of (`shown`), and the
+// images it was said of, so a replaced or cleared image is never mistaken
+// for one. Images about to be dropped are kept in the cache (moved, not
+// copied); a slot about to be drawn on is copied in first, once per edit.
+// The cache holds at most `budget` bytes of pixels (256 MiB by default) and
+// drops the entries used longest ago first.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_state.h"
+
+namespace tarn {
+
+// The strokes of one slot, by index into a stroke list, ascending.
+using SlotStrokes = std::vector<uint32_t>;
+
+struct PageKey {
+  Slice<Stroke> strokes;  // the prefix, as its own list view
+  Stroke last;            // copy of strokes' last element
+  int64_t W = 0, H = 0;
+  // Each slot's strokes, made on first need (comparing with another list).
+  mutable std::vector<SlotStrokes> bySlot;
+};
+using KeyRef = std::shared_ptr<const PageKey>;
+
+struct CacheEntry {
+  KeyRef key;
+  int slot = 0;
+  std::array<ConstImageRef, kFrames> frames{};
+  size_t bytes = 0;
+  uint64_t used = 0;  // when last stored or used
+};
+
+struct LayerCacheState {
+  std::vector<CacheEntry> entries;
+  size_t bytes = 0;
+  size_t budget = size_t(256) << 20;
+  uint64_t clock = 0;
+  std::array<KeyRef, kSlots> shown{};  // what each slot's images replay, or none
+  // ... and the images that was said of (weak: a dropped image's place is
+  // never taken by a new one while it is watched).
+  std::array<std::array<std::weak_ptr<Image>, kFrames>, kSlots> shownImages{};
+  std::array<uint8_t, kSlots> shownPresent{};  // which of them existed (bit f)
+  KeyRef lastKey;  // reused while the page's strokes stay the same
+};
+
+extern LayerCacheState layerCache;
+void resetLayerCache();
+// Sets the budget in bytes, dropping entries until the cache fits.
+void setCacheBudget(size_t bytes);
+
+// The frame images now show a replay of the whole page (the program's rule
+// between edits); called before every edit and before an undo or redo.
+void markShown();
+// Slot l is about to be drawn on: its images are kept first when they are
+// a known replay, and stop being one.
+void touchSlot(int64_t l);
+// Slot l's images are about to be replaced: they go to the cache when they
+// are a known replay.
+void retireSlot(int64_t l);
+// Slot l now holds frames that are a replay of the current page.
+void settleSlot(int64_t l);
+
+// How many of `strokes` (slot l of engine.doc) a key's slot l replays, or
+// -1 when its strokes of slot l are not the first of them.
+long long covered(const PageKey& k, int l, const SlotStrokes& strokes);
+// True when slot l's images already replay exactly `strokes`.
+bool shownIs(int l, const SlotStrokes& strokes);
+// The cached entry for slot l that replays the longest first part of
+// `strokes`, with that length; none when no entry does.
+const CacheEntry* bestBase(int l, const SlotStrokes& strokes, size_t& count);
+
+}  // namespace tarn
