@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "codec_fixtures.h"
 #include "export/image_exports.h"
 #include "export/psd_import.h"
 #include "export/psd_reader.h"
@@ -13,6 +14,7 @@
 #include "project/project_file.h"
 
 using namespace tarn;
+using codec_fixtures::putBE;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,9 +26,6 @@ ByteVec fileBytes(const fs::path& p) {
   return ByteVec(std::istreambuf_iterator<char>(f), {});
 }
 
-void be(ByteVec& b, uint64_t v, int n) {
-  for (int i = n - 1; i >= 0; i--) b.push_back(uint8_t(v >> (8 * i)));
-}
 
 // One layer record of a hand-made PSD, bottom first in a list. Channels are
 // written raw: red, green, blue and the transparency, one colour each.
@@ -49,76 +48,65 @@ struct Doc16 {
 ByteVec channel(const Rec& r, uint8_t v) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   ByteVec b;
-  be(b, r.rle ? 1 : 0, 2);
+  putBE(b, r.rle ? 1 : 0, 2);
   if (w <= 0 || h <= 0) return b;
   if (!r.rle) {
     b.insert(b.end(), size_t(w) * size_t(h), v);
     return b;
   }
   // Each row one repeat run (w <= 128).
-  for (int y = 0; y < h; y++) be(b, 2, 2);
+  for (int y = 0; y < h; y++) putBE(b, 2, 2);
   for (int y = 0; y < h; y++) b.insert(b.end(), {uint8_t(1 - w), v});
   return b;
 }
 
+// The file around the layer records, through the codec fixtures' writer;
+// without a composite only its compression word follows the layers.
 ByteVec psdFile(const Doc16& d) {
-  ByteVec b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
-  be(b, uint64_t(d.channels), 2);
-  be(b, uint64_t(d.h), 4);
-  be(b, uint64_t(d.w), 4);
-  be(b, uint64_t(d.depth), 2);
-  be(b, uint64_t(d.mode), 2);
-  be(b, 0, 4);
-  be(b, 0, 4);
   ByteVec records, data;
   for (const Rec& r : d.layers) {
     const uint8_t px[4] = {r.colour.R, r.colour.G, r.colour.B, r.colour.A};
     std::vector<ByteVec> chans;
     for (int c = 0; c < 4; c++) chans.push_back(channel(r, px[c]));
-    be(records, uint64_t(uint32_t(r.top)), 4);
-    be(records, uint64_t(uint32_t(r.left)), 4);
-    be(records, uint64_t(uint32_t(r.bottom)), 4);
-    be(records, uint64_t(uint32_t(r.right)), 4);
-    be(records, 4, 2);
+    putBE(records, uint64_t(uint32_t(r.top)), 4);
+    putBE(records, uint64_t(uint32_t(r.left)), 4);
+    putBE(records, uint64_t(uint32_t(r.bottom)), 4);
+    putBE(records, uint64_t(uint32_t(r.right)), 4);
+    putBE(records, 4, 2);
     for (int c = 0; c < 4; c++) {
-      be(records, uint64_t(uint16_t(c == 3 ? -1 : c)), 2);
-      be(records, chans[size_t(c)].size(), 4);
+      putBE(records, uint64_t(uint16_t(c == 3 ? -1 : c)), 2);
+      putBE(records, chans[size_t(c)].size(), 4);
       data.insert(data.end(), chans[size_t(c)].begin(), chans[size_t(c)].end());
     }
     records.insert(records.end(), {'8', 'B', 'I', 'M'});
     records.insert(records.end(), r.key.begin(), r.key.end());
     records.insert(records.end(), {uint8_t(r.opacity), uint8_t(r.clip), uint8_t(r.flags), 0});
     ByteVec extra;
-    be(extra, 0, 4);
-    be(extra, 0, 4);
+    putBE(extra, 0, 4);
+    putBE(extra, 0, 4);
     ByteVec name = {uint8_t(r.name.size())};
     name.insert(name.end(), r.name.begin(), r.name.end());
     while (name.size() % 4) name.push_back(0);
     extra.insert(extra.end(), name.begin(), name.end());
     if (r.section) {
       extra.insert(extra.end(), {'8', 'B', 'I', 'M', 'l', 's', 'c', 't'});
-      be(extra, 4, 4);
-      be(extra, uint64_t(r.section), 4);
+      putBE(extra, 4, 4);
+      putBE(extra, uint64_t(r.section), 4);
     }
-    be(records, extra.size(), 4);
+    putBE(records, extra.size(), 4);
     records.insert(records.end(), extra.begin(), extra.end());
   }
   ByteVec info;
-  be(info, uint64_t(uint16_t(d.layers.size())), 2);
+  putBE(info, uint64_t(uint16_t(d.layers.size())), 2);
   info.insert(info.end(), records.begin(), records.end());
   info.insert(info.end(), data.begin(), data.end());
   if (info.size() % 2) info.push_back(0);
   ByteVec lmi;
-  be(lmi, info.size(), 4);
+  putBE(lmi, info.size(), 4);
   lmi.insert(lmi.end(), info.begin(), info.end());
-  be(lmi, 0, 4);  // global mask
-  be(b, lmi.size(), 4);
-  b.insert(b.end(), lmi.begin(), lmi.end());
-  if (d.composite) {
-    be(b, 0, 2);
-    b.insert(b.end(), size_t(d.w) * size_t(d.h) * size_t(d.channels), 0x80);
-  }
-  return b;
+  putBE(lmi, 0, 4);  // global mask
+  ByteVec composite(d.composite ? size_t(d.w) * size_t(d.h) * size_t(d.channels) : 0, 0x80);
+  return codec_fixtures::writePsd({d.w, d.h, d.channels, d.depth, d.mode, 0, {}, {}, lmi, composite});
 }
 
 Rec group(const std::string& name, int section, int flags = 0) {

@@ -3,20 +3,13 @@
 // expect by default.
 #include <algorithm>
 
-#include "codec/codec.h"
+#include "codec/formats.h"
 
 namespace tarn::codec {
 
-namespace {
+using namespace detail;
 
-void put16(ByteVec& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32(ByteVec& b, uint32_t v) {
-  put16(b, v & 0xffff);
-  put16(b, v >> 16);
-}
+namespace {
 
 bool opaque(const Image& im) {
   for (size_t i = 3; i < im.px.size(); i += 4)
@@ -35,23 +28,23 @@ ByteVec encodeBmp(const Image& im) {
   b.reserve(offset + dataSize);
   b.push_back('B');
   b.push_back('M');
-  put32(b, offset + dataSize);
-  put32(b, 0);
-  put32(b, offset);
-  put32(b, headerSize);
-  put32(b, uint32_t(im.w));
-  put32(b, uint32_t(im.h));
-  put16(b, 1);
-  put16(b, bytes * 8);
-  put32(b, alpha ? 3 : 0);  // bit fields or plain rows
-  put32(b, dataSize);
-  put32(b, 2835);  // 72 dpi
-  put32(b, 2835);
-  put32(b, 0);
-  put32(b, 0);
+  putLe32(b, offset + dataSize);
+  putLe32(b, 0);
+  putLe32(b, offset);
+  putLe32(b, headerSize);
+  putLe32(b, uint32_t(im.w));
+  putLe32(b, uint32_t(im.h));
+  putLe16(b, 1);
+  putLe16(b, bytes * 8);
+  putLe32(b, alpha ? 3 : 0);  // bit fields or plain rows
+  putLe32(b, dataSize);
+  putLe32(b, 2835);  // 72 dpi
+  putLe32(b, 2835);
+  putLe32(b, 0);
+  putLe32(b, 0);
   if (alpha) {
-    for (uint32_t m : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u}) put32(b, m);
-    put32(b, 0x73524742);  // 'sRGB'
+    for (uint32_t m : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u}) putLe32(b, m);
+    putLe32(b, 0x73524742);  // 'sRGB'
     b.resize(b.size() + 48, 0);  // end points and gamma, unused for sRGB
   }
   std::vector<uint8_t> row(stride, 0);

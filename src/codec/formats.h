@@ -17,6 +17,16 @@ inline uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 inline uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
 inline uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | uint64_t(be32(p + 4)); }
 
+// Little-endian writers of the BMP and TIFF encoders.
+inline void putLe16(ByteVec& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+inline void putLe32(ByteVec& b, uint32_t v) {
+  putLe16(b, v & 0xffff);
+  putLe16(b, v >> 16);
+}
+
 // True when a w x h image is within the program's limits (and not empty).
 inline bool sizeOk(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;

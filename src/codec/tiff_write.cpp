@@ -1,19 +1,12 @@
 // Uncompressed TIFF writer: one strip, little-endian, RGB for an opaque
 // picture, else RGBA with unassociated (straight) alpha.
-#include "codec/codec.h"
+#include "codec/formats.h"
 
 namespace tarn::codec {
 
-namespace {
+using namespace detail;
 
-void put16(ByteVec& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32(ByteVec& b, uint32_t v) {
-  put16(b, v & 0xffff);
-  put16(b, v >> 16);
-}
+namespace {
 
 enum : uint16_t { kShort = 3, kLong = 4, kRational = 5 };
 
@@ -30,7 +23,7 @@ ByteVec encodeTiff(const Image& im) {
   const uint32_t spp = alpha ? 4 : 3;
   const uint32_t dataSize = uint32_t(im.w) * uint32_t(im.h) * spp;
   ByteVec b = {'I', 'I', 42, 0};
-  put32(b, 0);  // IFD offset, filled below
+  putLe32(b, 0);  // IFD offset, filled below
   b.reserve(8 + dataSize + 256);
   for (size_t i = 0; i < im.px.size(); i += 4) {
     uint8_t px[4] = {im.px[i], im.px[i + 1], im.px[i + 2], im.px[i + 3]};
@@ -40,10 +33,10 @@ ByteVec encodeTiff(const Image& im) {
   if (b.size() & 1) b.push_back(0);
   // Values that do not fit in a tag: bits per sample and the resolutions.
   const uint32_t bitsAt = uint32_t(b.size());
-  for (uint32_t i = 0; i < spp; i++) put16(b, 8);
+  for (uint32_t i = 0; i < spp; i++) putLe16(b, 8);
   const uint32_t resAt = uint32_t(b.size());
-  put32(b, 72);
-  put32(b, 1);
+  putLe32(b, 72);
+  putLe32(b, 1);
   std::vector<Tag> tags = {
       {256, kLong, 1, uint32_t(im.w)}, {257, kLong, 1, uint32_t(im.h)}, {258, kShort, spp, bitsAt},
       {259, kShort, 1, 1},             {262, kShort, 1, 2},             {273, kLong, 1, 8},
@@ -56,19 +49,19 @@ ByteVec encodeTiff(const Image& im) {
   b[5] = uint8_t(ifd >> 8);
   b[6] = uint8_t(ifd >> 16);
   b[7] = uint8_t(ifd >> 24);
-  put16(b, uint32_t(tags.size()));
+  putLe16(b, uint32_t(tags.size()));
   for (const Tag& t : tags) {
-    put16(b, t.id);
-    put16(b, t.type);
-    put32(b, t.count);
+    putLe16(b, t.id);
+    putLe16(b, t.type);
+    putLe32(b, t.count);
     if (t.type == kShort && t.count == 1) {
-      put16(b, t.value);
-      put16(b, 0);
+      putLe16(b, t.value);
+      putLe16(b, 0);
     } else {
-      put32(b, t.value);
+      putLe32(b, t.value);
     }
   }
-  put32(b, 0);  // no further directory
+  putLe32(b, 0);  // no further directory
   return b;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
 #include "project/pages.h"
+#include "project/project_file.h"
 #include "tools/layers.h"
 
 namespace tarn {
@@ -44,6 +45,19 @@ void replaceProject(Doc d, const std::string& bookName) {
   book.page = 0;
   activate(0);
   engine.dirty = true;
+}
+
+Err importFile(const std::string& path, size_t limit, const char* refusal,
+               Result<Doc> (*parse)(std::span<const uint8_t>), const std::string& bookName) {
+  bool tooLong = false;
+  auto file = readFile(path, limit, &tooLong);
+  if (!file) return file.error();
+  if (tooLong) return refusal;
+  auto d = parse(*file);
+  if (!d) return d.error();
+  *file = ByteVec();
+  replaceProject(std::move(*d), bookName);
+  return {};
 }
 
 }  // namespace tarn

@@ -1,7 +1,10 @@
 #pragma once
 // What the OpenRaster and PSD imports share: the new page they fill and
 // the replacement of the open project by it.
+#include <span>
 #include <string>
+
+#include "codec/err.h"
 
 #include "codec/image.h"
 #include "engine/model.h"
@@ -21,5 +24,11 @@ bool addRasterLayer(Doc& d, const Image& im, int64_t l, size_t& total);
 // The open project becomes the book of this one page (no covers, binding 0,
 // no rehearsal), marked changed.
 void replaceProject(Doc d, const std::string& bookName);
+
+// Reads the file at path (a longer one than `limit` is refused with
+// `refusal`), makes its page with `parse` and replaces the project with it;
+// any failure changes nothing.
+Err importFile(const std::string& path, size_t limit, const char* refusal,
+               Result<Doc> (*parse)(std::span<const uint8_t>), const std::string& bookName);
 
 }  // namespace tarn

@@ -111,16 +111,6 @@ Result<Doc> parseORA(std::span<const uint8_t> file) {
   return d;
 }
 
-Err readORA(const std::string& path) {
-  bool tooLong = false;
-  auto file = readFile(path, kOraFileLimit, &tooLong);
-  if (!file) return file.error();
-  if (tooLong) return kOraRefused;
-  auto d = parseORA(*file);
-  if (!d) return d.error();
-  *file = ByteVec();
-  replaceProject(std::move(*d), "Mi cuaderno");
-  return {};
-}
+Err readORA(const std::string& path) { return importFile(path, kOraFileLimit, kOraRefused, parseORA, "Mi cuaderno"); }
 
 }  // namespace tarn

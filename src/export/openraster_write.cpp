@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/fork_join.h"
 #include "engine/raster.h"
+#include "engine/utf8.h"
 #include "export/openraster.h"
 #include "export/zip_archive.h"
 
@@ -26,35 +27,13 @@ struct OraLayer {
   ConstImageRef im;  // none: an empty page-sized picture
 };
 
-// The length of the valid UTF-8 sequence at s[i], 0 when it is not one.
-size_t runeAt(const std::string& s, size_t i, char32_t& c) {
-  const unsigned b = static_cast<unsigned char>(s[i]);
-  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  c = n == 1 ? b : b & (0x7F >> n);
-  for (size_t k = 1; k < n; k++) {
-    const unsigned d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (d & 0x3F);
-  }
-  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
-
 // Attribute text with the five XML specials, tab, line feed and carriage
 // return as character references; invalid UTF-8 and the characters XML 1.0
 // forbids become U+FFFD.
 std::string xmlEscape(const std::string& s) {
   std::string o;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = 0;
-    const size_t n = runeAt(s, i, c);
-    if (n == 0) {
-      o += "\uFFFD";
-      i++;
-      continue;
-    }
+  char32_t c = 0;
+  for (size_t i = 0, at = 0; nextRune(s, i, c); at = i) {
     switch (c) {
       case '&': o += "&amp;"; break;
       case '<': o += "&lt;"; break;
@@ -65,10 +44,9 @@ std::string xmlEscape(const std::string& s) {
       case '\n': o += "&#10;"; break;
       case '\r': o += "&#13;"; break;
       default:
-        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) o += "\uFFFD";
-        else o.append(s, i, n);
+        if (c < 0x20 || c == 0xFFFD || c == 0xFFFE || c == 0xFFFF) o += "\uFFFD";
+        else o.append(s, at, i - at);
     }
-    i += n;
   }
   return o;
 }

@@ -99,16 +99,6 @@ Result<Doc> parsePSD(std::span<const uint8_t> file) {
   return d;
 }
 
-Err importPSD(const std::string& path) {
-  bool tooLong = false;
-  auto file = readFile(path, kPsdFileLimit, &tooLong);
-  if (!file) return file.error();
-  if (tooLong) return kPsdRefused;
-  auto d = parsePSD(*file);
-  if (!d) return d.error();
-  *file = ByteVec();
-  replaceProject(std::move(*d), "PSD");
-  return {};
-}
+Err importPSD(const std::string& path) { return importFile(path, kPsdFileLimit, kPsdRefused, parsePSD, "PSD"); }
 
 }  // namespace tarn

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "codec/codec.h"
+#include "engine/utf8.h"
 
 namespace tarn {
 
@@ -40,24 +41,6 @@ struct Cursor {
     out[4] = '\0';
   }
 };
-
-void appendUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | c >> 6);
-    s += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += char(0xE0 | c >> 12);
-    s += char(0x80 | (c >> 6 & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xF0 | c >> 18);
-    s += char(0x80 | (c >> 12 & 0x3F));
-    s += char(0x80 | (c >> 6 & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-}
 
 // The Unicode name block: a count, then UTF-16 units (big-endian).
 std::string unicodeName(Cursor c, uint64_t end) {
