@@ -39,12 +39,12 @@ ColorMapObject* colourTable(const std::vector<RGBA>& pal) {
 
 namespace {
 
-bool validAnimation(const GifAnimation& a) {
+bool validScreen(const GifAnimation& a) {
   return a.w > 0 && a.h > 0 && a.w <= 65535 && a.h <= 65535 && !a.palette.empty() && a.palette.size() <= 256;
 }
 
-// A giflib encoder into out with the logical screen and the global colour table written.
-GifFileType* openEncoder(const GifAnimation& a, ByteVec& out) {
+// Opens a GIF in memory with the animation's screen and colour table.
+GifFileType* openScreen(const GifAnimation& a, ByteVec& out) {
   int err = 0;
   GifFileType* g = EGifOpen(&out, appendBytes, &err);
   if (!g) return nullptr;
@@ -59,21 +59,19 @@ GifFileType* openEncoder(const GifAnimation& a, ByteVec& out) {
   return g;
 }
 
-// The screen and colour table giflib writes first: "GIF89a", 7 bytes, the table.
-size_t headerBytes(const GifAnimation& a) {
-  size_t n = 2;
-  while (n < a.palette.size()) n *= 2;
-  return 13 + 3 * n;
-}
-
 }  // namespace
 
-Result<ByteVec> gifFrameBlock(const GifAnimation& a, size_t i) {
+Result<ByteVec> encodeGifFrame(const GifAnimation& a, size_t i) {
+  if (!validScreen(a) || i >= a.frames.size()) return fail(kEncodeFailed);
   const GifFrame& f = a.frames[i];
-  if (!validAnimation(a) || f.index.size() != size_t(a.w) * size_t(a.h)) return fail(kEncodeFailed);
-  ByteVec out;
-  GifFileType* g = openEncoder(a, out);
+  if (f.index.size() != size_t(a.w) * size_t(a.h)) return fail(kEncodeFailed);
+  // A file of this one frame: the frame's bytes lie between the colour
+  // table and the trailer, and compress the same as in the whole file (each
+  // image starts its own code table).
+  ByteVec one;
+  GifFileType* g = openScreen(a, one);
   if (!g) return fail(kEncodeFailed);
+  const size_t head = one.size();
   const int delay = std::clamp(f.delay, 0, 65535);
   const GifByteType gce[4] = {GifByteType((std::clamp(f.disposal, 0, 7) << 2) | (a.transparent >= 0 ? 1 : 0)),
                               GifByteType(delay & 255), GifByteType(delay >> 8),
@@ -83,17 +81,14 @@ Result<ByteVec> gifFrameBlock(const GifAnimation& a, size_t i) {
   for (int y = 0; ok && y < a.h; y++)
     ok = EGifPutLine(g, const_cast<GifPixelType*>(f.index.data() + size_t(y) * size_t(a.w)), a.w) == GIF_OK;
   int err = 0;
-  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
-  // What lies between the colour table and the trailer byte is the frame.
-  const size_t from = headerBytes(a);
-  if (!ok || out.size() < from + 1) return fail(kEncodeFailed);
-  return ByteVec(out.begin() + long(from), out.end() - 1);
+  if (EGifCloseFile(g, &err) != GIF_OK || !ok || one.size() <= head) return fail(kEncodeFailed);
+  return ByteVec(one.begin() + ptrdiff_t(head), one.end() - 1);
 }
 
-Result<ByteVec> gifFromBlocks(const GifAnimation& a, const std::vector<ByteVec>& blocks) {
-  if (!validAnimation(a)) return fail(kEncodeFailed);
+Result<ByteVec> joinGifFrames(const GifAnimation& a, std::span<const ByteVec> frames) {
+  if (!validScreen(a)) return fail(kEncodeFailed);
   ByteVec out;
-  GifFileType* g = openEncoder(a, out);
+  GifFileType* g = openScreen(a, out);
   if (!g) return fail(kEncodeFailed);
   // The loop extension: repeat forever.
   static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -101,22 +96,21 @@ Result<ByteVec> gifFromBlocks(const GifAnimation& a, const std::vector<ByteVec>&
   bool ok = EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
             EGifPutExtensionBlock(g, 11, netscape) == GIF_OK && EGifPutExtensionBlock(g, 3, forever) == GIF_OK &&
             EGifPutExtensionTrailer(g) == GIF_OK;
+  // giflib has written all it holds: the frames' bytes join the file here.
+  for (const ByteVec& f : frames) out.insert(out.end(), f.begin(), f.end());
   int err = 0;
-  if (EGifCloseFile(g, &err) != GIF_OK || !ok || out.empty()) return fail(kEncodeFailed);
-  out.pop_back();  // the trailer comes after the frames
-  for (const ByteVec& b : blocks) out.insert(out.end(), b.begin(), b.end());
-  out.push_back(0x3B);
+  if (EGifCloseFile(g, &err) != GIF_OK || !ok) return fail(kEncodeFailed);
   return out;
 }
 
 Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
-  std::vector<ByteVec> blocks;
+  std::vector<ByteVec> frames;
   for (size_t i = 0; i < a.frames.size(); i++) {
-    auto b = gifFrameBlock(a, i);
-    if (!b) return std::unexpected(b.error());
-    blocks.push_back(std::move(*b));
+    auto f = encodeGifFrame(a, i);
+    if (!f) return f;
+    frames.push_back(std::move(*f));
   }
-  return gifFromBlocks(a, blocks);
+  return joinGifFrames(a, frames);
 }
 
 Result<std::vector<ShownFrame>> decodeGifFrames(std::span<const uint8_t> b) {
