@@ -204,7 +204,9 @@ TEST(RescueWriter, KilledAtRandomMomentsLeavesOnlyWholeCopies) {
 
   std::mt19937 rng(20260115);
   int64_t stamp = 0, completed = 0;
-  for (int k = 0; k < 30; k++) {
+  // A slow machine (sanitizers, a busy CI) may finish fewer copies per kill:
+  // keep killing until three whole copies were written.
+  for (int k = 0; k < 30 || (completed < 3 && k < 300); k++) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
