@@ -27,6 +27,17 @@ struct GifAnimation {
 
 // The GIF file; a failure is the encoder's message.
 Result<ByteVec> encodeGifAnimation(const GifAnimation& a);
+// The same in two steps, so that frames can be compressed side by side:
+// the bytes of frame i as they stand in the file (safe to call from several
+// threads at once), and the file made of such frames in order.
+Result<ByteVec> encodeGifFrame(const GifAnimation& a, size_t i);
+Result<ByteVec> joinGifFrames(const GifAnimation& a, std::span<const ByteVec> frames);
+
+// The same file in two steps, so that frames can be compressed side by
+// side: the bytes of frame i alone (its control block, descriptor and
+// compressed pixels), then the file around such blocks.
+Result<ByteVec> gifFrameBlock(const GifAnimation& a, size_t i);
+Result<ByteVec> gifFromBlocks(const GifAnimation& a, const std::vector<ByteVec>& blocks);
 
 // One shown frame: the logical screen after the frame is drawn
 // (premultiplied, transparent pixels 0), with its delay.
