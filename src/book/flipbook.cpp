@@ -1,6 +1,10 @@
 #include "book/flipbook.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "codec/gif_anim.h"
@@ -14,8 +18,59 @@
 namespace tarn {
 
 namespace {
-// Rendered pages held at once while a batch is dithered (96 MiB of pixels).
-constexpr int64_t kFlipBatchPixels = 24 << 20;
+
+// Rendered pages waiting to be turned into frames (96 MiB of pixels).
+constexpr int64_t kFlipQueuePixels = 24 << 20;
+
+// Rendered pages handed from the interface thread, which rebuilds and
+// renders them one after another, to the threads that scale, dither and
+// compress them; each thread owns the page it took.
+struct PageQueue {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::pair<size_t, Image>> pages;
+  std::vector<Image> spare;  // pages already made into frames, for reuse
+  int64_t pixels = 0;
+  bool closed = false;
+
+  void push(size_t i, Image im) {
+    std::unique_lock lock(m);
+    const int64_t px = int64_t(im.w) * im.h;
+    cv.wait(lock, [&] { return pages.empty() || pixels + px <= kFlipQueuePixels; });
+    pixels += px;
+    pages.emplace_back(i, std::move(im));
+    cv.notify_all();
+  }
+  bool pop(size_t& i, Image& im) {
+    std::unique_lock lock(m);
+    if (!im.px.empty()) spare.push_back(std::move(im));
+    cv.wait(lock, [&] { return closed || !pages.empty(); });
+    if (pages.empty()) return false;
+    i = pages.front().first;
+    im = std::move(pages.front().second);
+    pages.pop_front();
+    pixels -= int64_t(im.w) * im.h;
+    cv.notify_all();
+    return true;
+  }
+  // A page image of w x h, reused when one is free (render fills every pixel).
+  Image take(int w, int h) {
+    std::lock_guard lock(m);
+    for (size_t k = 0; k < spare.size(); k++)
+      if (spare[k].w == w && spare[k].h == h) {
+        Image im = std::move(spare[k]);
+        spare.erase(spare.begin() + ptrdiff_t(k));
+        return im;
+      }
+    return Image(w, h);
+  }
+  void close() {
+    std::lock_guard lock(m);
+    closed = true;
+    cv.notify_all();
+  }
+};
+
 }  // namespace
 
 Err flip(ByteVec& out) {
@@ -28,35 +83,36 @@ Err flip(ByteVec& out) {
 
   PageWalk walk;
   codec::GifAnimation gif{fw, fh, std::vector<RGBA>(plan9Palette().begin(), plan9Palette().end()), {}, -1};
-  // Pages are rebuilt and rendered one after another, a batch at a time
-  // (as many as there are workers, within a pixel budget); the batch is
-  // then scaled, dithered and compressed side by side.
-  const size_t n = book.pages.size(), workers = size_t(std::max(workerCount(), 1));
-  std::vector<Image> pages;
+  const size_t n = book.pages.size();
   gif.frames.resize(n);
   std::vector<Result<ByteVec>> encoded(n);
-  for (size_t first = 0; first < n;) {
-    size_t count = 0;
-    int64_t pixels = 0;
-    while (first + count < n && count < workers && (count == 0 || pixels < kFlipBatchPixels)) {
-      activate(int64_t(first + count));
+  // Pages are rebuilt and rendered here while earlier pages are scaled,
+  // dithered and compressed beside it, so the frames cost little more than
+  // the renders. Each frame is made alone, the same on any thread.
+  PageQueue queue;
+  {
+    const size_t threads = size_t(std::clamp(workerCount() - 1, 1, 4));
+    std::vector<std::jthread> makers;
+    for (size_t t = 0; t < threads; t++)
+      makers.emplace_back([&] {
+        size_t i = 0;
+        Image page, frame(fw, fh);
+        while (queue.pop(i, page)) {
+          scaleInto(frame, page, IRect{0, 0, fw, fh});
+          gif.frames[i].index = ditherPlan9(frame);
+          encoded[i] = codec::encodeGifFrame(gif, i);
+        }
+      });
+    for (size_t i = 0; i < n; i++) {
+      activate(int64_t(i));
       const Doc& d = engine.doc;
-      if (pages.size() <= count) pages.emplace_back();
-      if (pages[count].w != d.W || pages[count].h != d.H) pages[count] = Image(int(d.W), int(d.H));
-      render(pages[count], 0);
-      gif.frames[first + count].delay = int(d.Delay);
-      pixels += d.W * d.H;
-      count++;
+      Image page = queue.take(int(d.W), int(d.H));
+      render(page, 0);
+      gif.frames[i].delay = int(d.Delay);
+      queue.push(i, std::move(page));
     }
-    parallelFor(count, [&](size_t k) {
-      Image frame(fw, fh);
-      scaleInto(frame, pages[k], IRect{0, 0, fw, fh});
-      gif.frames[first + k].index = ditherPlan9(frame);
-      encoded[first + k] = codec::encodeGifFrame(gif, first + k);
-    });
-    first += count;
+    queue.close();
   }
-  pages.clear();
   std::vector<ByteVec> blocks;
   for (auto& e : encoded) {
     if (!e) return e.error();

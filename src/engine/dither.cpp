@@ -90,37 +90,44 @@ std::vector<uint8_t> ditherPlan9(const Image& im) {
   const int w = im.w;
   std::vector<uint8_t> out(size_t(w) * size_t(im.h));
   // Nearest entries already found, by colour: (rgb << 8) | entry in a slot
-  // picked by a hash of rgb. A zeroed slot says black maps to entry 0, which
-  // is true, so no slot ever gives a wrong answer.
+  // picked by the low bits of each channel, so the close colours that the
+  // diffusion of one area gives share a few cache lines. A zeroed slot says
+  // black maps to entry 0, which is true, so no slot ever gives a wrong answer.
   std::vector<uint32_t> memo(1 << 16, 0);
-  auto nearest = [&](int r, int g, int b) {
-    const uint32_t rgb = uint32_t(r << 16 | g << 8 | b);
-    uint32_t& slot = memo[(rgb * 0x9E3779B1u) >> 16];
-    if (slot >> 8 != rgb) slot = rgb << 8 | nearestPlan9(r, g, b);
-    return uint8_t(slot & 255);
-  };
-  // Errors in sixteenths, for this row and the next, with a pixel of margin
-  // on both sides.
-  std::vector<int> cur(size_t(w + 2) * 3, 0), next(size_t(w + 2) * 3, 0);
+  // Errors in sixteenths. `below` holds what the row above left for this row
+  // and, as the row goes on, what this row leaves for the next one; the error
+  // for the right neighbour and the next row's two pending sums are carried
+  // in locals (the same integer sums as adding into two whole rows).
+  std::vector<int> below(size_t(w) * 3, 0);
   for (int y = 0; y < im.h; y++) {
-    std::fill(next.begin(), next.end(), 0);
     const uint8_t* src = im.row(y);
+    uint8_t* o = out.data() + size_t(y) * size_t(w);
+    int right[3] = {0, 0, 0};    // 7 q of the pixel to the left
+    int pending[3] = {0, 0, 0};  // next row, pixel x - 1: 5 q of x - 1 and q of x - 2
+    int last[3] = {0, 0, 0};     // next row, pixel x: q of x - 1
     for (int x = 0; x < w; x++) {
-      int* e = &cur[size_t(x + 1) * 3];
+      int* e = &below[size_t(x) * 3];
       int c[3];
-      for (int k = 0; k < 3; k++) c[k] = std::clamp(src[x * 4 + k] + (e[k] + 8 * (e[k] > 0) - 8 * (e[k] < 0)) / 16, 0, 255);
-      uint8_t i = nearest(c[0], c[1], c[2]);
-      out[size_t(y) * size_t(w) + size_t(x)] = i;
+      for (int k = 0; k < 3; k++) {
+        const int t = e[k] + right[k];
+        c[k] = std::clamp(src[x * 4 + k] + (t + 8 * (t > 0) - 8 * (t < 0)) / 16, 0, 255);
+      }
+      const uint32_t rgb = uint32_t(c[0] << 16 | c[1] << 8 | c[2]);
+      uint32_t& slot = memo[size_t((c[0] & 15) << 12 | (c[1] & 63) << 6 | (c[2] & 63))];
+      if (slot >> 8 != rgb) slot = rgb << 8 | nearestPlan9(c[0], c[1], c[2]);
+      const uint8_t i = uint8_t(slot & 255);
+      o[x] = i;
       const RGBA& p = pal[i];
       const int q[3] = {c[0] - p.R, c[1] - p.G, c[2] - p.B};
       for (int k = 0; k < 3; k++) {
-        cur[size_t(x + 2) * 3 + size_t(k)] += q[k] * 7;
-        next[size_t(x) * 3 + size_t(k)] += q[k] * 3;
-        next[size_t(x + 1) * 3 + size_t(k)] += q[k] * 5;
-        next[size_t(x + 2) * 3 + size_t(k)] += q[k] * 1;
+        right[k] = q[k] * 7;
+        if (x > 0) e[int(k) - 3] = pending[k] + q[k] * 3;
+        pending[k] = last[k] + q[k] * 5;
+        last[k] = q[k];
       }
     }
-    std::swap(cur, next);
+    if (w > 0)
+      for (int k = 0; k < 3; k++) below[size_t(w - 1) * 3 + size_t(k)] = pending[k];
   }
   return out;
 }
