@@ -26,6 +26,8 @@ namespace {
 
 bool validSlot(int64_t l) { return l >= 0 && l < kSlots; }
 
+bool baseShown() { return engine.base && !engine.transparent && !(engine.replay && engine.omitBase); }
+
 // Every channel of im scaled by a per-pixel alpha.
 ImageRef masked(const Image& im, const uint8_t* alpha, size_t stride, int aw, int ah) {
   auto out = std::make_shared<Image>(im.w, im.h);
@@ -101,7 +103,7 @@ void render(Image& dst, int f) {
   std::vector<Step> steps;
   int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
   steps.reserve(size_t(count) + 1);
-  if (engine.base && !engine.transparent && !(engine.replay && engine.omitBase))
+  if (baseShown())
     steps.push_back({engine.base, makeBlender(0, int(d.BaseOpacity))});
   ConstImageRef lower;
   int lowerOpacity = 0;
@@ -136,11 +138,14 @@ void render(Image& dst, int f) {
   }
 }
 
-bool patchAllowed() {
+namespace {
+
+// Every layer of the stack is drawn over the ones below it, whole and as it
+// is, on plain paper: a rectangle of the page then depends only on the same
+// rectangle of each layer.
+bool plainStack() {
   const Doc& d = engine.doc;
-  if (!engine.lean || !engine.stroke || engine.axis || engine.tool == 9) return false;
-  if (engine.replay || engine.transparent || d.Fx != 0 || d.ExtraFx != 0 || engine.base) return false;
-  if (!validSlot(engine.layer) || !coversPage(d.Place[size_t(engine.layer)])) return false;
+  if (engine.transparent || d.Fx != 0 || d.ExtraFx != 0 || baseShown()) return false;
   int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
   for (int64_t i = 0; i < count; i++) {
     int64_t l = d.Order[size_t(i)];
@@ -150,6 +155,17 @@ bool patchAllowed() {
   }
   return true;
 }
+
+}  // namespace
+
+bool patchAllowed() {
+  const Doc& d = engine.doc;
+  if (!engine.lean || !engine.stroke || engine.axis || engine.tool == 9 || engine.replay) return false;
+  if (!validSlot(engine.layer) || !coversPage(d.Place[size_t(engine.layer)])) return false;
+  return plainStack();
+}
+
+bool replayPatchAllowed() { return engine.lean && engine.replay && plainStack(); }
 
 void renderPatch(Image& dst, IRect r, int f) {
   const Doc& d = engine.doc;
@@ -163,7 +179,7 @@ void renderPatch(Image& dst, IRect r, int f) {
   int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
   for (int64_t i = 0; i < count; i++) {
     int64_t l = d.Order[size_t(i)];
-    if (!validSlot(l) || d.Hidden[l]) continue;
+    if (!validSlot(l) || d.Hidden[l] || (engine.replay && d.Skip[l])) continue;
     if (ConstImageRef s = surface(int(l), f)) overRect(dst, *s, r);
   }
 }

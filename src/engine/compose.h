@@ -21,6 +21,8 @@ void effect(Image& im, int k);
 // True when recompositing only the changed rectangle gives the same pixels
 // as a full render (see renderPatch).
 bool patchAllowed();
+// The same for the process replay, whose steps change scattered areas.
+bool replayPatchAllowed();
 // Recomposites rectangle r of dst (a full-page image) for frame f.
 void renderPatch(Image& dst, IRect r, int f);
 

@@ -95,4 +95,22 @@ void pathDabs(Pen& t, const Stroke& s, P p, int frames, std::vector<PathDab>& ou
   });
 }
 
+IRect pathArea(Pen t, const Stroke& s, const P* from, const P* to, int w) {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+  auto cover = [&](double x, double y, double v) {
+    // A dab reaches as far across as it reaches up and down.
+    int lo = 0, hi = 0, left = 0, right = 0;
+    dabRows(s, y, v, lo, hi);
+    dabRows(s, x, v, left, right);
+    y0 = std::min(y0, lo), y1 = std::max(y1, hi + 1);
+    x0 = std::min(x0, left), x1 = std::max(x1, right + 1);
+  };
+  for (const P* p = from; p != to; p++)
+    walk(t, s, *p, 1, [&](int, double x, double y, double v) {
+      if (s.Symmetric) cover(double(w) - x, y, v);
+      cover(x, y, v);
+    });
+  return {x0, y0, x1, y1};
+}
+
 }  // namespace tarn

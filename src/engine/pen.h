@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/selection_state.h"
 
 namespace tarn {
 
@@ -30,5 +31,10 @@ struct PathDab {
 // The dabs that add() would paint for the path from t.raw to p on the first
 // `frames` frame images, in the same order per frame, appended to out.
 void pathDabs(Pen& t, const Stroke& s, P p, int frames, std::vector<PathDab>& out);
+
+// The area of frame image 0 of a w-wide page that add() of the samples
+// [from, to) of s, from pen t, can change (a bound, unclipped; empty when
+// nothing is drawn).
+IRect pathArea(Pen t, const Stroke& s, const P* from, const P* to, int w);
 
 }  // namespace tarn

@@ -4,6 +4,7 @@
 
 #include "engine/replay.h"
 #include "engine/replay_jobs.h"
+#include "engine/workers.h"
 
 namespace tarn {
 
@@ -17,16 +18,24 @@ int64_t replayUnits(const Doc& d) {
   return n;
 }
 
+namespace {
+
+uint64_t stamps = 0;  // never repeats, so a view never mistakes one replay state for another
+
+}  // namespace
+
 void beginReplay() {
   ReplayState& r = replayState;
   r.backup = std::move(engine.layers);
   for (auto& f : engine.layers) f.fill(nullptr);
   engine.replay = true;
-  r.pos = r.sub = 0;
-  r.rp = Pen{};
-  r.cur = Stroke{};
-  r.curLoaded = false;
+  r.pos = r.sub = r.shownUnits = 0;
+  r.painter = ReplayPainter{};
   r.units = replayUnits(engine.doc);
+  r.first = r.shown = ++stamps;
+  r.areas.clear();
+  r.whole = true;
+  r.noting = false;
   engine.frame = 0;
   changed();
 }
@@ -35,10 +44,48 @@ namespace {
 
 constexpr int64_t kSerialRun = 4;  // fewer whole strokes than this are painted one by one
 
+int64_t unitsOf(const Stroke& s) { return std::max<int64_t>(1, replaySamples(s)); }
+
+// Past this many areas the view recomposites the whole page anyway.
+constexpr size_t kMaxAreas = 4096;
+
+void noteArea(const IRect& a) {
+  ReplayState& r = replayState;
+  if (r.whole) return;
+  if (r.areas.size() < kMaxAreas) {
+    r.areas.push_back(a);
+    return;
+  }
+  r.whole = true;
+  r.areas.clear();
+}
+
+// Notes the area of frame image 0 that strokes [a, b) painted whole change.
+void noteWhole(int64_t a, int64_t b) {
+  ReplayState& r = replayState;
+  if (r.whole) return;
+  if (r.areas.size() + size_t(b - a) > kMaxAreas) {
+    r.whole = true;
+    r.areas.clear();
+    return;
+  }
+  const auto& strokes = engine.doc.Strokes;
+  const int w = int(engine.doc.W);
+  const size_t first = r.areas.size();
+  r.areas.resize(first + size_t(b - a));
+  parallelFor(size_t(b - a), [&](size_t k) {
+    const Stroke& s = strokes[size_t(a) + k];
+    IRect& out = r.areas[first + k];
+    if (kindOf(s) != StrokeKind::pen) out = {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+    else out = pathArea(Pen{}, s, s.Points.begin(), s.Points.end(), w);
+  });
+}
+
 // Strokes [a, b) painted whole, as paint() one after another would leave
 // them: longer runs on the engine's workers, slot by slot.
 void paintWhole(int64_t a, int64_t b) {
   const auto& strokes = engine.doc.Strokes;
+  if (replayState.noting) noteWhole(a, b);
   if (b - a < kSerialRun) {
     for (int64_t i = a; i < b; i++) paint(strokes[size_t(i)]);
     return;
@@ -62,10 +109,9 @@ void paintWhole(int64_t a, int64_t b) {
   for (LayerJob& j : jobs) engine.layers[size_t(j.slot)] = std::move(j.frames);
 }
 
-}  // namespace
-
-void advance(int64_t n) {
-  ReplayState& r = replayState;
+// Paints up to n units from the painter's position.
+void paintUnits(int64_t n) {
+  ReplayPainter& r = replayState.painter;
   const auto& strokes = engine.doc.Strokes;
   const int64_t count = int64_t(strokes.size());
   while (n > 0 && r.pos >= 0 && r.pos < count) {
@@ -74,8 +120,10 @@ void advance(int64_t n) {
     if (r.sub == 0 && std::max<int64_t>(1, len) <= n) {
       // The whole strokes that fit go at once.
       int64_t end = r.pos;
-      for (; end < count && std::max<int64_t>(1, replaySamples(strokes[size_t(end)])) <= n; end++)
-        n -= std::max<int64_t>(1, replaySamples(strokes[size_t(end)]));
+      for (; end < count && unitsOf(strokes[size_t(end)]) <= n; end++) {
+        n -= unitsOf(strokes[size_t(end)]);
+        r.units += unitsOf(strokes[size_t(end)]);
+      }
       paintWhole(r.pos, end);
       r.pos = end;
       continue;
@@ -85,7 +133,12 @@ void advance(int64_t n) {
       r.cur = s;  // the copy keeps its decoded stencil for the whole stroke, as paint does
       r.curLoaded = true;
     }
-    for (; n > 0 && r.sub < len; n--) add(r.rp, r.cur, s.Points[size_t(r.sub++)]);
+    const int64_t take = std::min(n, len - r.sub);
+    const P* from = s.Points.begin() + r.sub;
+    if (replayState.noting) noteArea(pathArea(r.rp, r.cur, from, from + take, int(engine.doc.W)));
+    for (int64_t k = 0; k < take; k++) add(r.rp, r.cur, s.Points[size_t(r.sub++)]);
+    n -= take;
+    r.units += take;
     if (r.sub < len) break;
     r.sub = 0;
     r.pos++;
@@ -93,16 +146,45 @@ void advance(int64_t n) {
     r.cur = Stroke{};
     r.curLoaded = false;
   }
+}
+
+}  // namespace
+
+void advance(int64_t n) {
+  ReplayState& r = replayState;
+  const auto& strokes = engine.doc.Strokes;
+  const int64_t count = int64_t(strokes.size());
+  // The shown position moves by whole strokes, then samples of one.
+  const int64_t before = r.shownUnits;
+  while (n > 0 && r.pos >= 0 && r.pos < count) {
+    const int64_t len = unitsOf(strokes[size_t(r.pos)]);
+    const int64_t take = std::min(n, len - r.sub);
+    n -= take;
+    r.shownUnits += take;
+    r.sub += take;
+    if (r.sub < len) break;
+    r.sub = 0;
+    r.pos++;
+  }
+  if (r.shownUnits > r.painter.units) paintUnits(r.shownUnits - r.painter.units);
+  if (r.shownUnits != before) r.shown = ++stamps;
   changed();
 }
+
+void paintAhead(int64_t n) {
+  if (n > 0) paintUnits(n);
+}
+
+int64_t replayAhead() { return replayState.painter.units - replayState.shownUnits; }
 
 void finishReplay() {
   if (!engine.replay) return;
   ReplayState& r = replayState;
   engine.layers = std::move(r.backup);
   for (auto& f : r.backup) f.fill(nullptr);
-  r.cur = Stroke{};
-  r.curLoaded = false;
+  r.painter = ReplayPainter{};
+  r.areas.clear();
+  r.noting = false;
   engine.replay = false;
   engine.message = "Listo";
   changed();

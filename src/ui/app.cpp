@@ -70,12 +70,20 @@ void everySecond(int64_t now) {
 // speed x max(1, units / 130) units a step, so that a replay at speed 1 takes
 // about 130 steps whatever the page's length; past the last stroke the live
 // layer images come back.
+//
+// Between steps the next one is painted ahead, a third of it a tick, once
+// the canvas shows the present one: no tick does a whole step's work, and
+// what each step shows is the same.
 void replayStep(int64_t now) {
   ReplayState& r = replayState;
-  if (now - r.last <= kReplayStepMs) return;
+  const int64_t step = int64_t(menus.process.speed) * std::max<int64_t>(1, r.units / 130);
+  if (now - r.last <= kReplayStepMs) {
+    if (screen.replayShown == r.shown) paintAhead(std::min((step + 2) / 3, step - replayAhead()));
+    return;
+  }
   r.last = now;
   if (r.pos < int64_t(engine.doc.Strokes.size()))
-    advance(int64_t(menus.process.speed) * std::max<int64_t>(1, r.units / 130));
+    advance(step);
   else
     finishReplay();
   app.redraw = true;

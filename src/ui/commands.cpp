@@ -101,6 +101,7 @@ void startReplay() {
   }
   if (engine.replay) return;
   beginReplay();
+  replayState.noting = true;  // the canvas recomposites only what each step painted
   replayState.last = nowMs();
 }
 

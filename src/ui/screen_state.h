@@ -50,6 +50,7 @@ struct ScreenState {
   bool partial = false;
   int patchFrame = 0;
   size_t partialStroke = 0;
+  uint64_t replayShown = 0;  // the replay state the composite shows (its stamp), 0 none
 
   // The brush preview, redrawn only when what it shows changes.
   Image preview;

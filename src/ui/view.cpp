@@ -6,6 +6,7 @@
 
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/process_replay.h"
 #include "engine/raster.h"
 #include "engine/warp.h"
 #include "ui/kit.h"
@@ -108,15 +109,47 @@ double fitScale(ViewSize v, int sw, int sh, bool hidden) {
   return std::min(std::max(sw - m, 100) / double(std::max(v.w, 1)), std::max(sh - 100, 100) / double(std::max(v.h, 1)));
 }
 
+// A replay frame: recomposited only where the replay painted since the
+// composite showed an earlier state of it, when that gives the same pixels.
+// While the replay paints ahead of what it shows, the composite stays.
+void composeReplay(Image& c, int f) {
+  ReplayState& r = replayState;
+  const Doc& d = engine.doc;
+  const bool same = c.w == int(d.W) && c.h == int(d.H) && screen.patchFrame == f && r.first != 0 &&
+                    screen.replayShown >= r.first;
+  if (same && (screen.replayShown == r.shown || replayAhead() > 0)) return;
+  int64_t area = 0;
+  for (IRect& a : r.areas) {
+    a = {std::max(a.x0, 0), std::max(a.y0, 0), std::min(a.x1, c.w), std::min(a.y1, c.h)};
+    if (!a.emptyRect()) area += int64_t(a.dx()) * a.dy();
+  }
+  if (same && !r.whole && replayPatchAllowed() && area < int64_t(c.w) * c.h / 2) {
+    for (const IRect& a : r.areas)
+      if (!a.emptyRect()) renderPatch(c, a, f);
+  } else {
+    render(c, f);
+  }
+  r.areas.clear();
+  r.whole = false;
+  screen.replayShown = r.shown;
+}
+
 void composeView() {
   const Doc& d = engine.doc;
   Image& c = screen.composite;
   const int f = engine.frame;
+  // The transform popup's live preview is what the canvas shows, never the page.
+  warping.preview = kit.popup == "warp";
+  if (engine.replay && !warping.preview) {
+    composeReplay(c, f);
+    warping.preview = false;
+    screen.partial = false;
+    screen.patchFrame = f;
+    return;
+  }
   const bool allowed = patchAllowed();
   const size_t stroke = d.Strokes.size();
   const bool same = c.w == int(d.W) && c.h == int(d.H);
-  // The transform popup's live preview is what the canvas shows, never the page.
-  warping.preview = kit.popup == "warp";
   if (allowed && same && screen.partial && screen.patchFrame == f && screen.partialStroke == stroke) {
     if (engine.patchValid) renderPatch(c, engine.patch, f);
   } else {
@@ -126,6 +159,7 @@ void composeView() {
   screen.partial = allowed;
   screen.patchFrame = f;
   screen.partialStroke = stroke;
+  screen.replayShown = 0;
   engine.patch = kNoPatch;
   engine.patchValid = false;
 }
