@@ -34,16 +34,11 @@ struct Mapping {
   }
 };
 
-// A layer mask as a white image carrying it as alpha, and back.
+// A layer mask as a white image carrying it as alpha.
 Image maskImage(const Mask& m) {
   Image im(m.w, m.h);
   for (size_t i = 0; i < m.a.size(); i++) std::fill_n(im.px.data() + i * 4, 4, m.a[i]);
   return im;
-}
-Mask alphaOf(const Image& im) {
-  Mask m(im.w, im.h);
-  for (size_t i = 0; i < m.a.size(); i++) m.a[i] = im.px[i * 4 + 3];
-  return m;
 }
 
 }  // namespace
@@ -66,7 +61,8 @@ bool resizeCanvas(int64_t w, int64_t h, IRect r, bool fit) {
     for (int f = 0; f < kFrames; f++)
       if (const ImageRef& im = engine.layers[size_t(l)][size_t(f)])
         frames[size_t(i)][size_t(f)] = T(*apply(d.Place[size_t(l)], im, d.W, d.H));
-    if (MaskRef mk = layerMask(int(l))) masks[size_t(i)] = Bytes(codec::encodeMaskPng(alphaOf(*T(maskImage(*mk)))));
+    if (MaskRef mk = layerMask(int(l)))
+      masks[size_t(i)] = Bytes(codec::encodeMaskPng(*alphaMask(*T(maskImage(*mk)), int(w), int(h))));
   }
   ImageRef base = engine.base ? T(*engine.base) : nullptr;
 
