@@ -1,5 +1,6 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
+#include "book/browse.h"
 #include "engine/engine_state.h"
 #include "engine/warp.h"
 #include "engine/history_state.h"
@@ -15,6 +16,7 @@
 #include "ui/input_state.h"
 #include "ui/menus.h"
 #include "ui/new_project.h"
+#include "ui/book_cards.h"
 #include "ui/screen_state.h"
 #include "ui/settings.h"
 #include "ui/ui_state.h"
@@ -24,6 +26,8 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetBrowse();
+  resetCardCache();
   resetLibrary();
   resetHistory();
   resetKit();
