@@ -121,4 +121,21 @@ TEST_F(ExportToolsTest, VideosDecodeEveryFrameAtTheirRateAndLength) {
   }
 }
 
+TEST_F(ExportToolsTest, FullResolutionVideosDecodeEveryFrameAtTheirRate) {
+  if (!have("ffprobe") || !have("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  const char* exe = std::getenv("TARN_CLI");
+  for (const char* ext : {"mp4", "avi"}) {
+    std::string f = (dir / (std::string("full.") + ext)).string();
+    auto [made, text] = run(std::string(exe ? exe : "tarn-cli") + " video " + project + " " + f + " --fps 10 --seconds 2 2>&1");
+    ASSERT_TRUE(made) << text;
+    auto [dec, err] = run("ffmpeg -v error -i " + f + " -f null - 2>&1");
+    EXPECT_TRUE(dec && err.empty()) << ext << ": " << err;
+    auto [ok, probe] = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                           "stream=codec_name,width,height,r_frame_rate,duration,nb_read_frames -of csv=p=0 " + f);
+    ASSERT_TRUE(ok) << probe;
+    // 20 frames over the replay and 10 of hold, at the page's own size.
+    EXPECT_EQ(probe.substr(0, probe.find('\n')), "mjpeg,96,80,10/1,3.000000,30") << ext;
+  }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "project/file_ops.h"
 #include "project/history.h"
 #include "project/pages.h"
+#include "export/process_video.h"
 #include "export/save_kinds.h"
 #include "project/project_file.h"
 #include "project_fixture.h"
@@ -86,6 +87,8 @@ const Caller kCallers[] = {
     {"save process", [](const std::string& p) { return save(p, "process", 0); }},
     {"save mp4", [](const std::string& p) { return save(p, "mp4", 0); }},
     {"save avi", [](const std::string& p) { return save(p, "avi", 0); }},
+    {"video mp4", [](const std::string& p) { return processVideo(p, VideoSettings{2, 1, 0, false}); }},
+    {"video avi", [](const std::string& p) { return processVideo(p, VideoSettings{2, 1, 0, true}); }},
 };
 
 struct HardeningWrite : ::testing::Test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/play.h"
+#include "cli/video_command.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -32,6 +33,7 @@ int usage() {
       "  tarn-cli render FILE OUT.png [--frame F] [--page P] [--transparent]\n"
       "  tarn-cli decode IMAGE OUT.png\n"
       "  tarn-cli export FILE KIND OUT [--frame F]\n"
+      "  tarn-cli video FILE OUT.mp4|OUT.avi [--page P] [--fps N] [--seconds S] [--max-side PX]\n"
       "  tarn-cli import FILE.ora|FILE.psd OUT.tarn\n"
       "  tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n",
       stderr);
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
   if (cmd == "decode" && a.size() == 3) return decodeFile(a[1], a[2]);
   if (cmd == "export" && a.size() >= 4) return exportFile(a[1], a[2], a[3], rest);
   if (cmd == "import" && a.size() == 3) return importFile(a[1], a[2]);
+  if (cmd == "video") return videoCommand(rest);
   if (cmd == "play") return playCommand(rest);
   return usage();
 }

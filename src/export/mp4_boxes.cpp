@@ -79,6 +79,22 @@ ByteVec mp4FileType() {
   return out;
 }
 
+ByteVec mp4StreamedDataHeader(uint64_t payload) {
+  ByteVec out;
+  BoxWriter b{out};
+  if (payload + 8 <= 0xFFFFFFFFu) {
+    b.u32(8);
+    b.tag("free");
+    b.u32(uint32_t(payload + 8));
+    b.tag("mdat");
+  } else {
+    b.u32(1);
+    b.tag("mdat");
+    b.u64(payload + 16);
+  }
+  return out;
+}
+
 ByteVec mp4Movie(const Mp4Track& t) {
   ByteVec out;
   BoxWriter b{out};

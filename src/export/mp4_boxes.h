@@ -22,6 +22,10 @@ struct Mp4Track {
 ByteVec mp4FileType();
 // "moov" with everything inside it.
 ByteVec mp4Movie(const Mp4Track& t);
+// The 16 bytes before the samples of a streamed file, once their total
+// length is known: a free box and the 8-byte "mdat" header, or past 4 GiB
+// one "mdat" header with a 64-bit size.
+ByteVec mp4StreamedDataHeader(uint64_t payload);
 
 // Big-endian writers and box sizes filled in on closing.
 struct BoxWriter {

@@ -13,7 +13,6 @@ namespace tarn {
 namespace {
 
 constexpr size_t kAviLimit = 209715200;  // 200 MiB
-constexpr const char* kJpegFailed = "No se pudo escribir el JPEG";
 
 // The process GIF, made and read back as the videos' frames.
 Result<std::vector<codec::ShownFrame>> processFrames(const ProcessOptions& o, const OverlayText& t) {

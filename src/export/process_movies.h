@@ -10,6 +10,7 @@
 namespace tarn {
 
 inline constexpr const char* kVideoTooLong = "Video muy largo. Reduce la duración";
+inline constexpr const char* kJpegFailed = "No se pudo escribir el JPEG";
 
 // Appends the MP4 of the process to out.
 Err mp4(ByteVec& out, const ProcessOptions& o, const OverlayText& t);

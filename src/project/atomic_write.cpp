@@ -5,6 +5,7 @@
 
 #include "project/file_ops.h"
 #include "project/project_file.h"
+#include "project/stream_write.h"
 
 namespace tarn {
 
@@ -24,29 +25,67 @@ std::string randomSuffix() {
   return s;
 }
 
-}  // namespace
-
-Err atomicWrite(const std::string& path, std::span<const uint8_t> data) {
-  const FileOps& ops = fileOps();
-  std::string dir = directoryOf(path), temp;
-  FileHandle h = 0;
+// A new file beside the target, named ".tarn-" and ten letters or digits.
+Err createTemporary(const std::string& target, std::string* temp, FileHandle* h) {
+  const std::string dir = directoryOf(target);
   Err err;
   // A few names, in case one is taken already.
   for (int attempt = 0; attempt < 16; attempt++) {
-    temp = dir + ".tarn-" + randomSuffix();
+    *temp = dir + ".tarn-" + randomSuffix();
     bool exists = false;
-    err = ops.createNew(temp, &h, &exists);
+    err = fileOps().createNew(*temp, h, &exists);
     if (!err || !exists) break;
   }
-  if (err) return err;
-  Err werr = ops.write(h, data.data(), data.size());
-  if (!werr) werr = ops.flush(h);
-  Err cerr = ops.close(h);
+  return err;
+}
+
+}  // namespace
+
+Err beginStream(StreamFile& f, const std::string& path) {
+  f = StreamFile{};
+  f.path = path;
+  if (Err e = createTemporary(path, &f.temp, &f.h)) return e;
+  f.open = true;
+  return {};
+}
+
+Err append(StreamFile& f, std::span<const uint8_t> data) {
+  if (Err e = fileOps().write(f.h, data.data(), data.size())) return e;
+  f.size += data.size();
+  return {};
+}
+
+Err patch(StreamFile& f, uint64_t at, std::span<const uint8_t> data) {
+  return fileOps().writeAt(f.h, at, data.data(), data.size());
+}
+
+Err commitStream(StreamFile& f) {
+  const FileOps& ops = fileOps();
+  Err werr = ops.flush(f.h);
+  Err cerr = ops.close(f.h);
+  f.open = false;
   if (!werr) werr = cerr;
-  if (!werr) werr = ops.rename(temp, path);
+  if (!werr) werr = ops.rename(f.temp, f.path);
   // After a successful rename the name is gone and this does nothing.
-  ops.remove(temp);
+  ops.remove(f.temp);
   return werr;
+}
+
+void abandonStream(StreamFile& f) {
+  if (!f.open) return;
+  fileOps().close(f.h);
+  fileOps().remove(f.temp);
+  f.open = false;
+}
+
+Err atomicWrite(const std::string& path, std::span<const uint8_t> data) {
+  StreamFile f;
+  if (Err e = beginStream(f, path)) return e;
+  if (Err e = append(f, data)) {
+    abandonStream(f);
+    return e;
+  }
+  return commitStream(f);
 }
 
 }  // namespace tarn

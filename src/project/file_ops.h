@@ -30,6 +30,9 @@ struct FileOps {
   Err (*read)(FileHandle h, uint8_t* p, size_t n, size_t* got);
   // A size hint for reading, or 0 when unknown.
   size_t (*sizeHint)(FileHandle h);
+  // Overwrites n bytes already written, at offset; only after the last write,
+  // since where the next write would go is left unspecified.
+  Err (*writeAt)(FileHandle h, uint64_t offset, const uint8_t* p, size_t n);
 };
 
 // The platform's calls.

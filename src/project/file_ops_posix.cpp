@@ -84,7 +84,22 @@ size_t sizeHint(FileHandle h) {
   return size_t(st.st_size);
 }
 
-const FileOps kSystem = {createNew, writeAll, flush, closeFile, renameFile, removeFile, openRead, readSome, sizeHint};
+Err writeAt(FileHandle h, uint64_t offset, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t k = ::pwrite(int(h), p, n, off_t(offset));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return sysErr();
+    }
+    p += k;
+    n -= size_t(k);
+    offset += uint64_t(k);
+  }
+  return {};
+}
+
+const FileOps kSystem = {createNew, writeAll, flush,    closeFile, renameFile,
+                         removeFile, openRead, readSome, sizeHint,  writeAt};
 
 }  // namespace
 

@@ -77,7 +77,25 @@ size_t sizeHint(FileHandle h) {
   return size_t(size.QuadPart);
 }
 
-const FileOps kSystem = {createNew, writeAll, flush, closeFile, renameFile, removeFile, openRead, readSome, sizeHint};
+// Positioned writes on a synchronous handle: the offset comes in the
+// OVERLAPPED record, and the call returns once the bytes are written.
+Err writeAt(FileHandle h, uint64_t offset, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD done = 0;
+    if (!WriteFile(handleOf(h), p, DWORD(std::min(n, kChunk)), &done, &at)) return lastErr();
+    if (done == 0) return Err(winError(ERROR_WRITE_FAULT));
+    p += done;
+    n -= done;
+    offset += done;
+  }
+  return {};
+}
+
+const FileOps kSystem = {createNew, writeAll, flush,    closeFile, renameFile,
+                         removeFile, openRead, readSome, sizeHint,  writeAt};
 
 }  // namespace
 
