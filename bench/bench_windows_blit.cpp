@@ -1,6 +1,7 @@
 // The window copy of a 1920 x 1080 screen (RGBA to the bitmap's blue, green,
-// red) against one plain copy of the same bytes; and at 2x, a 1280 x 800
-// screen made 2560 x 1600, against one plain copy of the bitmap's bytes.
+// red) against one plain copy of the same bytes; and at 2x and 3x (a 1280 x
+// 800 screen made 2560 x 1600, 1280 x 720 made 3840 x 2160) against one plain
+// copy of the bitmap's bytes.
 #include <cstring>
 #include <vector>
 
@@ -21,4 +22,11 @@ static bench::Register r("windows_blit", [] {
   double ours2 = bench::seconds([&] { tarn::screenToBgrxScaled(small, 2, 2560, 1600, doubled); }, 30);
   double plain2 = bench::seconds([&] { std::memcpy(doubledCopy.data(), source.data(), source.size()); }, 30);
   bench::reportTime("windows_blit_2x_2560x1600", "ms", ours2 * 1e3, plain2 * 1e3, 2.0);
+
+  tarn::Image hd(1280, 720);
+  for (size_t i = 0; i < hd.px.size(); i++) hd.px[i] = uint8_t(i * 3 + (i >> 10));
+  std::vector<uint8_t> tripled, tripledCopy(size_t(3840) * 2160 * 4), source3(tripledCopy.size(), 1);
+  double ours3 = bench::seconds([&] { tarn::screenToBgrxScaled(hd, 3, 3840, 2160, tripled); }, 20);
+  double plain3 = bench::seconds([&] { std::memcpy(tripledCopy.data(), source3.data(), source3.size()); }, 20);
+  bench::reportTime("windows_blit_3x_3840x2160", "ms", ours3 * 1e3, plain3 * 1e3, 2.0);
 });

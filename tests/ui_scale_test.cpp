@@ -76,14 +76,21 @@ TEST(InterfaceScale, CopyMakesBlocksAndRepeatsTheEdge) {
 // Against the rule pixel by pixel, over sizes around the 2x fast path's
 // rounds of four pixels and around the image's own edge.
 TEST(InterfaceScale, CopyIsNearestNeighbourAtEverySize) {
-  Image im(13, 5);
   uint32_t seed = 7;
-  for (auto& b : im.px) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  auto image = [&](int w, int h) {
+    Image im(w, h);
+    for (auto& b : im.px) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    return im;
+  };
+  const Image odd = image(13, 5), four = image(8, 3);  // four: whole rounds of four pixels
   struct Case {
+    const Image& im;
     int scale, w, h;
-  } cases[] = {{2, 26, 10}, {2, 29, 11}, {2, 24, 9}, {2, 7, 3}, {3, 39, 15}, {3, 41, 17}, {3, 10, 4}, {1, 15, 6}};
+  } cases[] = {{odd, 2, 26, 10}, {odd, 2, 29, 11}, {odd, 2, 24, 9}, {odd, 2, 7, 3},   {odd, 3, 39, 15},
+               {odd, 3, 41, 17}, {odd, 3, 10, 4},  {odd, 1, 15, 6},  {four, 2, 16, 6}, {four, 2, 19, 7}};
   std::vector<uint8_t> out;
   for (const Case& c : cases) {
+    const Image& im = c.im;
     screenToBgrxScaled(im, c.scale, c.w, c.h, out);
     ASSERT_EQ(out.size(), size_t(c.w) * size_t(c.h) * 4);
     for (int y = 0; y < c.h; y++)

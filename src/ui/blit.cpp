@@ -61,27 +61,32 @@ void screenToBgrx(const Image& im, std::vector<uint8_t>& out) {
 namespace {
 
 // One device row from a converted source row: each of its pixels `scale`
-// times, the last one repeated to the row's end; also into `second` (the
-// row below, at 2x) when given, the 2x pairs straight from the registers.
-void expandRow(const uint32_t* line, int cols, int scale, int w, uint8_t* dst, uint8_t* second) {
-  int x = 0, sx = 0;
-#if defined(__SSE2__)
-  if (scale == 2 && second) {
-    for (; sx + 4 <= cols && x + 8 <= w; sx += 4, x += 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + sx));
-      __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
-      __m128i* d = reinterpret_cast<__m128i*>(dst + size_t(x) * 4);
-      __m128i* e = reinterpret_cast<__m128i*>(second + size_t(x) * 4);
-      _mm_storeu_si128(d, lo), _mm_storeu_si128(d + 1, hi);
-      _mm_storeu_si128(e, lo), _mm_storeu_si128(e + 1, hi);
-    }
-  }
-#endif
-  const int done = x;  // columns already in both rows
-  for (; sx < cols; sx++)
+// times, the last one repeated to the row's end.
+void expandRow(const uint32_t* line, int cols, int scale, int w, uint8_t* dst) {
+  int x = 0;
+  for (int sx = 0; sx < cols; sx++)
     for (int k = 0; k < scale && x < w; k++) std::memcpy(dst + size_t(x++) * 4, &line[sx], 4);
   for (; x < w; x++) std::memcpy(dst + size_t(x) * 4, &line[cols - 1], 4);
-  if (second) std::memcpy(second + size_t(done) * 4, dst + size_t(done) * 4, size_t(w - done) * 4);
+}
+
+// At 2x the two device rows of a source row, straight from its RGBA pixels
+// through the registers; the rest through the converted row.
+void doubleRows(const uint8_t* src, uint32_t* line, int cols, int w, uint8_t* dst, uint8_t* second) {
+  int x = 0, sx = 0;
+#if defined(__SSE2__)
+  // The last column stays for the converted row: it is the one repeated to the edge.
+  for (; sx + 4 < cols && x + 8 <= w; sx += 4, x += 8) {
+    __m128i v = swapRB(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(sx) * 4)));
+    __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
+    __m128i* d = reinterpret_cast<__m128i*>(dst + size_t(x) * 4);
+    __m128i* e = reinterpret_cast<__m128i*>(second + size_t(x) * 4);
+    _mm_storeu_si128(d, lo), _mm_storeu_si128(d + 1, hi);
+    _mm_storeu_si128(e, lo), _mm_storeu_si128(e + 1, hi);
+  }
+#endif
+  rgbaToBgrx(src + size_t(sx) * 4, reinterpret_cast<uint8_t*>(line), size_t(cols - sx));
+  expandRow(line, cols - sx, 2, w - x, dst + size_t(x) * 4);
+  std::memcpy(second + size_t(x) * 4, dst + size_t(x) * 4, size_t(w - x) * 4);
 }
 
 }  // namespace
@@ -99,13 +104,15 @@ void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<ui
     // The device rows of this source row; the last one also fills what is left below.
     int y0 = sy * scale, y1 = sy == im.h - 1 ? h : std::min(h, y0 + scale);
     uint8_t* first = out.data() + size_t(y0) * stride;
-    rgbaToBgrx(im.row(sy), reinterpret_cast<uint8_t*>(line.data()), size_t(cols));
-    bool pair = scale == 2 && y1 - y0 >= 2;
-    expandRow(line.data(), cols, scale, w, first, pair ? first + stride : nullptr);
-    for (int y = y0 + 1; y < y1; y++) {
-      uint8_t* row = out.data() + size_t(y) * stride;
-      if (!(pair && y == y0 + 1)) std::memcpy(row, first, stride);
+    int y = y0 + 1;
+    if (scale == 2 && y1 - y0 >= 2) {
+      doubleRows(im.row(sy), line.data(), cols, w, first, first + stride);
+      y++;
+    } else {
+      rgbaToBgrx(im.row(sy), reinterpret_cast<uint8_t*>(line.data()), size_t(cols));
+      expandRow(line.data(), cols, scale, w, first);
     }
+    for (; y < y1; y++) std::memcpy(out.data() + size_t(y) * stride, first, stride);
   }
 }
 
