@@ -17,11 +17,12 @@ struct Register {
   Register(const char* name, std::function<void()> fn);
 };
 
-// For time units (lower is better): ratio = ours / reference.
+// For time units (lower is better): ratio = ours / reference. A goal of 0
+// marks a row that only reports (written as "goal": null).
 void reportTime(const std::string& name, const std::string& unit, double ours, double reference, double goal);
 // For rates (higher is better): ratio = reference / ours.
 void reportRate(const std::string& name, const std::string& unit, double ours, double reference, double goal);
-// A figure without a reference (ratio and goal 0).
+// A figure without a reference (ratio 0, no goal).
 void reportFigure(const std::string& name, const std::string& unit, double ours);
 
 // Best-of-n wall time of fn in seconds, after one warm-up call.

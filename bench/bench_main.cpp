@@ -46,8 +46,11 @@ static void writeJson(const char* path) {
   std::fputs("[", f);
   bool first = true;
   for (auto& r : bench::results()) {
-    std::fprintf(f, "%s\n{\"name\":\"%s\",\"unit\":\"%s\",\"ours\":%.6g,\"reference\":%.6g,\"ratio\":%.4f,\"goal\":%.4g}",
-                 first ? "" : ",", r.name.c_str(), r.unit.c_str(), r.ours, r.reference, r.ratio, r.goal);
+    // A row that only reports has no goal: null, not 0.
+    char goal[32] = "null";
+    if (r.goal > 0) std::snprintf(goal, sizeof goal, "%.4g", r.goal);
+    std::fprintf(f, "%s\n{\"name\":\"%s\",\"unit\":\"%s\",\"ours\":%.6g,\"reference\":%.6g,\"ratio\":%.4f,\"goal\":%s}",
+                 first ? "" : ",", r.name.c_str(), r.unit.c_str(), r.ours, r.reference, r.ratio, goal);
     first = false;
   }
   std::fputs("\n]\n", f);

@@ -86,7 +86,8 @@ int renderFile(const std::string& file, const std::string& out, const std::vecto
   engine.transparent = flag(opts, "--transparent");
   Image im(int(engine.doc.W), int(engine.doc.H));
   render(im, intOption(opts, "--frame", 0) & 3);
-  ByteVec png = codec::encodePng(im, codec::PngLevel::standard);
+  // As the "png" export writes it.
+  ByteVec png = codec::encodePng(im, codec::PngLevel::fast);
   if (Err e = atomicWrite(out, png)) return failWith(e);
   return 0;
 }

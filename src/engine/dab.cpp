@@ -4,6 +4,7 @@
 #include <cmath>
 #include <emmintrin.h>
 
+#include "engine/dab_rows.h"
 #include "engine/noise.h"
 
 namespace tarn {
@@ -103,68 +104,6 @@ inline double plainFactor(int64_t brush) {
   }
 }
 
-// p' = (ink a + p (255 - a) + 127) / 255 on n pixels, ink alpha 255. The sum
-// stays below 2^16, and t / 255 = (t * 0x8081) >> 23 for every 16-bit t.
-void inkRow(uint8_t* px, const uint16_t* m, int n, RGBA ink) {
-  int i = 0;
-  const __m128i inkv = _mm_setr_epi16(ink.R, ink.G, ink.B, 255, ink.R, ink.G, ink.B, 255);
-  const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), magic = _mm_set1_epi16(short(0x8081));
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i));
-    __m128i lo = _mm_unpacklo_epi8(raw, zero), hi = _mm_unpackhi_epi8(raw, zero);
-    __m128i alo = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
-    __m128i ahi = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i + 2])), _mm_set1_epi16(short(m[i + 3])));
-    __m128i tlo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, alo), _mm_mullo_epi16(lo, _mm_sub_epi16(c255, alo))), c127);
-    __m128i thi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, ahi), _mm_mullo_epi16(hi, _mm_sub_epi16(c255, ahi))), c127);
-    __m128i qlo = _mm_srli_epi16(_mm_mulhi_epu16(tlo, magic), 7), qhi = _mm_srli_epi16(_mm_mulhi_epu16(thi, magic), 7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(qlo, qhi));
-  }
-  for (; i + 2 <= n; i += 2) {
-    __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 4 * i)), zero);
-    __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
-    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, a), _mm_mullo_epi16(p, _mm_sub_epi16(c255, a))), c127);
-    __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(t, magic), 7);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(q, zero));
-  }
-  const uint32_t c[4] = {ink.R, ink.G, ink.B, 255};
-  for (; i < n; i++)
-    for (int ch = 0; ch < 4; ch++) px[4 * i + ch] = uint8_t((c[ch] * m[i] + px[4 * i + ch] * (255u - m[i]) + 127) / 255);
-}
-
-// p' = trunc(p (255 - a) / 255) on n pixels.
-void eraseRow(uint8_t* px, const uint16_t* m, int n) {
-  for (int i = 0; i < n; i++) {
-    uint32_t b = 255u - m[i];
-    for (int ch = 0; ch < 4; ch++) px[4 * i + ch] = uint8_t(px[4 * i + ch] * b / 255);
-  }
-}
-
-// Coverage of n single-pixel blocks of row dy2 from column lo: f clamped to
-// 0..1, with 0 where the block is skipped. The first columns are done two at
-// a time with the same operations in the same order as the scalar formula,
-// so the values are identical.
-void rowCoverage(double x, double dy2, double r, bool hard, int lo, int n, double* f) {
-  int i = 0;
-  if (!hard) {
-    const __m128d vr = _mm_set1_pd(0.5 + r), vdy2 = _mm_set1_pd(dy2), one = _mm_set1_pd(1), zero = _mm_setzero_pd();
-    const __m128d vx = _mm_set1_pd(x), half = _mm_set1_pd(0.5), step = _mm_set1_pd(2);
-    __m128d col = _mm_setr_pd(lo, lo + 1);
-    for (; i + 2 <= n; i += 2) {
-      __m128d dx = _mm_sub_pd(_mm_sub_pd(vx, col), half);
-      __m128d v = _mm_sub_pd(vr, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), vdy2)));
-      _mm_storeu_pd(f + i, _mm_min_pd(_mm_max_pd(v, zero), one));
-      col = _mm_add_pd(col, step);
-    }
-  }
-  for (; i < n; i++) {
-    double dx = x - (lo + i) - 0.5;
-    double v = 0.5 + r - std::sqrt(dx * dx + dy2);
-    if (hard) v = v < 0.5 ? 0 : 1;
-    f[i] = v <= 0 ? 0 : (v > 1 ? 1 : v);
-  }
-}
-
 // The columns of row dy2 that a disc of radius r around x can reach (with a
 // pixel of margin), within [e0, e1]; false when none.
 bool rowSpan(double x, double dy2, double r, int e0, int e1, int& lo, int& hi) {
@@ -203,18 +142,51 @@ void plainDab(Image& img, const Stroke& s, double x, double y, double r, bool ha
     }
     if (!any) return;
     uint8_t* px = img.at(lo, j);
-    if (s.Erase) eraseRow(px, m, n);
-    else inkRow(px, m, n, s.Ink);
+    if (s.Erase) {
+      for (int i = 0; i < n; i++) m[i] = uint16_t(255 - m[i]);
+      keepRow(px, m, n);
+    } else {
+      inkRow(px, m, n, s.Ink);
+    }
   });
 }
 
-// Single-pixel blocks with a texture, stencil or alpha lock: each covered
-// pixel on its own.
+// Single-pixel blocks with a texture, stencil or alpha lock: the row's
+// texture coverage, zero where the stencil or the alpha lock keeps a pixel,
+// then the row kernel of its formula.
 void texturedDab(Image& img, const Stroke& s, double x, double y, double r, bool hard, double v, int j0, int j1,
                  int e0, int e1) {
   coveredRows(x, y, r, hard, j0, j1, e0, e1, [&](int j, int lo, int n, const double* f) {
-    for (int i = 0; i < n; i++)
-      if (f[i] > 0) classicPixel(img, s, lo + i, j, f[i], r, x, v);
+    uint16_t m[256];
+    if (!textureRow(s, j, lo, n, f, v, m)) {
+      for (int i = 0; i < n; i++)
+        if (f[i] > 0) classicPixel(img, s, lo + i, j, f[i], r, x, v);
+      return;
+    }
+    uint8_t* px = img.at(lo, j);
+    if (s.stencil) {
+      const Mask& st = *s.stencil;
+      for (int i = 0; i < n; i++)
+        if (lo + i >= st.w || j >= st.h || st.get(lo + i, j) == 0) m[i] = 0;
+    }
+    if (s.Lock)
+      for (int i = 0; i < n; i++)
+        if (px[4 * i + 3] == 0) m[i] = 0;
+    if (s.Erase) {
+      eraserKeep(s, j, lo, n, m);
+      keepRow(px, m, n);
+    } else if (s.Lock) {
+      const RGBA ink = s.Ink;
+      for (int i = 0; i < n; i++, px += 4) {
+        int mm = m[i], a = px[3];
+        if (mm == 0) continue;
+        px[0] = uint8_t((ink.R * a * mm / 255 + px[0] * (255 - mm) + 127) / 255);
+        px[1] = uint8_t((ink.G * a * mm / 255 + px[1] * (255 - mm) + 127) / 255);
+        px[2] = uint8_t((ink.B * a * mm / 255 + px[2] * (255 - mm) + 127) / 255);
+      }
+    } else {
+      inkRow(px, m, n, s.Ink);
+    }
   });
 }
 

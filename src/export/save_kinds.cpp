@@ -19,7 +19,9 @@ Err save(const std::string& path, const std::string& kind, int f) {
   if (kind == "png") {
     Image im(int(engine.doc.W), int(engine.doc.H));
     render(im, f);
-    out = codec::encodePng(im, codec::PngLevel::standard);
+    // The fast level: the same pixels, about the same size for drawings, a
+    // fraction of the time of the library defaults.
+    out = codec::encodePng(im, codec::PngLevel::fast);
   } else if (motionKind(kind)) {
     syncPage();
     if (Err e = writeMotion(kind, out)) return e;

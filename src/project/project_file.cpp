@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/replay.h"
+#include "engine/workers.h"
 #include "project/file_ops.h"
 #include "project/history.h"
 #include "project/pages.h"
@@ -24,6 +26,9 @@ constexpr const char* kInvalid = "Proyecto inválido";
 bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 bool decodesToPage(const Bytes& b, const Doc& d) {
+  // The header alone refuses an image of another size before any decoding.
+  auto head = codec::probe(b.span());
+  if (!head || head->w != d.W || head->h != d.H) return false;
   auto im = decode(b);
   return im && im->w == d.W && im->h == d.H;
 }
@@ -49,6 +54,24 @@ bool strokeImagesValid(const Stroke& s, const Doc& d) {
     if (!v.empty() && !decodesToPage(v, d)) return false;
   if (!s.Raster.empty() && !decodesToPage(s.Raster, d)) return false;
   return true;
+}
+
+// The image checks decode every picture of the page, so they run on the
+// engine's workers, as many pictures at a time as fit in 128 MiB.
+bool imagesValid(const Doc& d) {
+  std::vector<const Stroke*> pictures;
+  for (const Stroke& s : d.Strokes)
+    if (!s.Restrict.empty() || !s.Variants.empty() || !s.Raster.empty()) pictures.push_back(&s);
+  const size_t page = size_t(d.W) * size_t(d.H) * 4;
+  const size_t together = std::max<size_t>(1, (size_t(128) << 20) / std::max<size_t>(page, 1));
+  std::atomic<bool> bad{false};
+  for (size_t at = 0; at < pictures.size() && !bad; at += together) {
+    size_t n = std::min(together, pictures.size() - at);
+    parallelFor(n, [&](size_t i) {
+      if (!bad && !strokeImagesValid(*pictures[at + i], d)) bad = true;
+    });
+  }
+  return !bad;
 }
 
 // Pages written before layers could be managed had no stack.
@@ -119,8 +142,7 @@ Err validate(Doc& d) {
 
   for (const Stroke& s : d.Strokes)
     if (!strokeFieldsValid(s, d, seen)) return kInvalid;
-  for (const Stroke& s : d.Strokes)
-    if (!strokeImagesValid(s, d)) return kInvalid;
+  if (!imagesValid(d)) return kInvalid;
 
   if (!d.Base.empty()) {
     auto im = decode(d.Base);
