@@ -30,10 +30,11 @@ Err flip(ByteVec& out) {
   codec::GifAnimation gif{fw, fh, std::vector<RGBA>(plan9Palette().begin(), plan9Palette().end()), {}, -1};
   // Pages are rebuilt and rendered one after another, a batch at a time
   // (as many as there are workers, within a pixel budget); the batch is
-  // then scaled and dithered side by side.
+  // then scaled, dithered and compressed side by side.
   const size_t n = book.pages.size(), workers = size_t(std::max(workerCount(), 1));
   std::vector<Image> pages;
   gif.frames.resize(n);
+  std::vector<Result<ByteVec>> encoded(n);
   for (size_t first = 0; first < n;) {
     size_t count = 0;
     int64_t pixels = 0;
@@ -51,11 +52,17 @@ Err flip(ByteVec& out) {
       Image frame(fw, fh);
       scaleInto(frame, pages[k], IRect{0, 0, fw, fh});
       gif.frames[first + k].index = ditherPlan9(frame);
+      encoded[first + k] = codec::encodeGifFrame(gif, first + k);
     });
     first += count;
   }
   pages.clear();
-  auto file = codec::encodeGifAnimation(gif);
+  std::vector<ByteVec> blocks;
+  for (auto& e : encoded) {
+    if (!e) return e.error();
+    blocks.push_back(std::move(*e));
+  }
+  auto file = codec::joinGifFrames(gif, blocks);
   if (!file) return file.error();
   out.insert(out.end(), file->begin(), file->end());
   return {};

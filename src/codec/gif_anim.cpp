@@ -49,42 +49,80 @@ ColorMapObject* colourTable(const std::vector<RGBA>& pal) {
 
 }  // namespace
 
-Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
-  if (a.w <= 0 || a.h <= 0 || a.w > 65535 || a.h > 65535 || a.palette.empty() || a.palette.size() > 256)
-    return fail(kEncodeFailed);
-  ByteVec out;
+namespace {
+
+bool validScreen(const GifAnimation& a) {
+  return a.w > 0 && a.h > 0 && a.w <= 65535 && a.h <= 65535 && !a.palette.empty() && a.palette.size() <= 256;
+}
+
+// Opens a GIF in memory with the animation's screen and colour table.
+GifFileType* openScreen(const GifAnimation& a, ByteVec& out) {
   int err = 0;
   GifFileType* g = EGifOpen(&out, appendBytes, &err);
-  if (!g) return fail(kEncodeFailed);
+  if (!g) return nullptr;
   EGifSetGifVersion(g, true);
   ColorMapObject* map = colourTable(a.palette);
-  bool ok = map && EGifPutScreenDesc(g, a.w, a.h, 8, 0, map) == GIF_OK;
+  const bool ok = map && EGifPutScreenDesc(g, a.w, a.h, 8, 0, map) == GIF_OK;
   GifFreeMapObject(map);
+  if (!ok) {
+    EGifCloseFile(g, &err);
+    return nullptr;
+  }
+  return g;
+}
+
+}  // namespace
+
+Result<ByteVec> encodeGifFrame(const GifAnimation& a, size_t i) {
+  if (!validScreen(a) || i >= a.frames.size()) return fail(kEncodeFailed);
+  const GifFrame& f = a.frames[i];
+  if (f.index.size() != size_t(a.w) * size_t(a.h)) return fail(kEncodeFailed);
+  // A file of this one frame: the frame's bytes lie between the colour
+  // table and the trailer, and compress the same as in the whole file (each
+  // image starts its own code table).
+  ByteVec one;
+  GifFileType* g = openScreen(a, one);
+  if (!g) return fail(kEncodeFailed);
+  const size_t head = one.size();
+  const int delay = std::clamp(f.delay, 0, 65535);
+  const GifByteType gce[4] = {GifByteType((std::clamp(f.disposal, 0, 7) << 2) | (a.transparent >= 0 ? 1 : 0)),
+                              GifByteType(delay & 255), GifByteType(delay >> 8),
+                              GifByteType(a.transparent >= 0 ? a.transparent : 0)};
+  bool ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK &&
+            EGifPutImageDesc(g, 0, 0, a.w, a.h, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < a.h; y++)
+    ok = EGifPutLine(g, const_cast<GifPixelType*>(f.index.data() + size_t(y) * size_t(a.w)), a.w) == GIF_OK;
+  int err = 0;
+  if (EGifCloseFile(g, &err) != GIF_OK || !ok || one.size() <= head) return fail(kEncodeFailed);
+  return ByteVec(one.begin() + ptrdiff_t(head), one.end() - 1);
+}
+
+Result<ByteVec> joinGifFrames(const GifAnimation& a, std::span<const ByteVec> frames) {
+  if (!validScreen(a)) return fail(kEncodeFailed);
+  ByteVec out;
+  GifFileType* g = openScreen(a, out);
+  if (!g) return fail(kEncodeFailed);
   // The loop extension: repeat forever.
   static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType forever[] = {1, 0, 0};
-  ok = ok && EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-       EGifPutExtensionBlock(g, 11, netscape) == GIF_OK && EGifPutExtensionBlock(g, 3, forever) == GIF_OK &&
-       EGifPutExtensionTrailer(g) == GIF_OK;
-  const size_t pixels = size_t(a.w) * size_t(a.h);
-  for (const GifFrame& f : a.frames) {
-    if (!ok) break;
-    if (f.index.size() != pixels) {
-      ok = false;
-      break;
-    }
-    const int delay = std::clamp(f.delay, 0, 65535);
-    const GifByteType gce[4] = {GifByteType((std::clamp(f.disposal, 0, 7) << 2) | (a.transparent >= 0 ? 1 : 0)),
-                                GifByteType(delay & 255), GifByteType(delay >> 8),
-                                GifByteType(a.transparent >= 0 ? a.transparent : 0)};
-    ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK &&
-         EGifPutImageDesc(g, 0, 0, a.w, a.h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < a.h; y++)
-      ok = EGifPutLine(g, const_cast<GifPixelType*>(f.index.data() + size_t(y) * size_t(a.w)), a.w) == GIF_OK;
-  }
-  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
-  if (!ok) return fail(kEncodeFailed);
+  bool ok = EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+            EGifPutExtensionBlock(g, 11, netscape) == GIF_OK && EGifPutExtensionBlock(g, 3, forever) == GIF_OK &&
+            EGifPutExtensionTrailer(g) == GIF_OK;
+  // giflib has written all it holds: the frames' bytes join the file here.
+  for (const ByteVec& f : frames) out.insert(out.end(), f.begin(), f.end());
+  int err = 0;
+  if (EGifCloseFile(g, &err) != GIF_OK || !ok) return fail(kEncodeFailed);
   return out;
+}
+
+Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
+  std::vector<ByteVec> frames;
+  for (size_t i = 0; i < a.frames.size(); i++) {
+    auto f = encodeGifFrame(a, i);
+    if (!f) return f;
+    frames.push_back(std::move(*f));
+  }
+  return joinGifFrames(a, frames);
 }
 
 Result<std::vector<ShownFrame>> decodeGifFrames(std::span<const uint8_t> b) {

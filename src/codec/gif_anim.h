@@ -27,6 +27,11 @@ struct GifAnimation {
 
 // The GIF file; a failure is the encoder's message.
 Result<ByteVec> encodeGifAnimation(const GifAnimation& a);
+// The same in two steps, so that frames can be compressed side by side:
+// the bytes of frame i as they stand in the file (safe to call from several
+// threads at once), and the file made of such frames in order.
+Result<ByteVec> encodeGifFrame(const GifAnimation& a, size_t i);
+Result<ByteVec> joinGifFrames(const GifAnimation& a, std::span<const ByteVec> frames);
 
 // One shown frame: the logical screen after the frame is drawn
 // (premultiplied, transparent pixels 0), with its delay.
