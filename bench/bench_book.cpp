@@ -16,6 +16,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
+#include "engine/layer_cache.h"
 #include "engine/replay.h"
 #include "project/library_list.h"
 #include "project/pages.h"
@@ -92,6 +93,9 @@ double idleFrame() {
   return bench::seconds([] { renderUI(); }, 100);
 }
 
+// Turning to a page the layer cache has not seen (the cache emptied
+// first), against replaying that page from blank; and, as a figure, turning
+// back to it while the cache still holds its layers.
 const bench::Register turnPage("book_turn", [] {
   freshBook(1080, 1350);
   syncPage();
@@ -99,13 +103,23 @@ const bench::Register turnPage("book_turn", [] {
   engine.doc.Strokes = wandering(3000, 1080, 1350, 5);
   replayAll();
   syncPage();
-  double ours = 1e9;
+  double cold = 1e9, warm = 1e9;
   for (int k = 0; k < 3; k++) {
     turn(0);
-    ours = std::min(ours, elapsed([] { turn(1); }));
+    resetLayerCache();
+    cold = std::min(cold, elapsed([] { turn(1); }));
+    turn(0);
+    warm = std::min(warm, elapsed([] { turn(1); }));
   }
-  const double reference = bench::seconds([] { replayAll(); }, 3);
-  bench::reportTime("book: turning to a page of 3000 strokes vs one replay of it", "s", ours, reference, 1.2);
+  const double reference = bench::seconds(
+      [] {
+        resetLayerCache();
+        for (auto& f : engine.layers) f.fill(nullptr);
+        replayAll();
+      },
+      3);
+  bench::reportTime("book: turning to a page of 3000 strokes vs one replay of it", "s", cold, reference, 1.2);
+  bench::reportFigure("book: turning back to it from the layer cache", "s", warm);
 });
 
 const bench::Register fanFrame("book_fan_frame", [] {

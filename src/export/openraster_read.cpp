@@ -3,16 +3,18 @@
 // limits and the total of raster data.
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/compose.h"
 #include "engine/raster.h"
 #include "engine/replay.h"
 #include "export/import_page.h"
 #include "export/openraster.h"
 #include "export/zip_archive.h"
-#include "engine/compose.h"
 #include "project/project_file.h"
 
 namespace tarn {

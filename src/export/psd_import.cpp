@@ -1,5 +1,8 @@
+// The layered PSD import: the reader's tree walked into a page, its layers
+// decoded and encoded as raster strokes on worker threads.
 #include "export/psd_import.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/fork_join.h"
