@@ -8,6 +8,7 @@
 #include "engine/raster.h"
 #include "engine_fixture.h"
 #include "export/frames_gif.h"
+#include "export/gif_encode.h"
 
 using namespace tarn;
 
@@ -112,6 +113,28 @@ TEST_F(FramesGifTest, APhotographBaseCountsColoursWithTheLowBitsCleared) {
   // Paper, 20 swatches (the paper is one), then the frequencies: 100..103 all become 96.
   EXPECT_EQ(t[20], (RGBA{96, 48, 56, 255}));
   EXPECT_NE(t[21], (RGBA{100, 50, 60, 255}));
+}
+
+TEST(GifEncoding, FramesCompressedSideBySideMakeTheSameFile) {
+  codec::GifAnimation a;
+  a.w = 37, a.h = 11;
+  a.palette = {{0, 0, 0, 0}, {255, 0, 0, 255}, {0, 0, 255, 255}};
+  a.transparent = 0;
+  for (int f = 0; f < 9; f++) {
+    codec::GifFrame fr;
+    fr.delay = 3 + f, fr.disposal = f % 2 ? 2 : 0;
+    for (int i = 0; i < 37 * 11; i++) fr.index.push_back(uint8_t((i * (f + 1) / 7) % 3));
+    a.frames.push_back(fr);
+  }
+  auto serial = codec::encodeGifAnimation(a), parallel = encodeGif(a);
+  ASSERT_TRUE(serial && parallel);
+  EXPECT_EQ(*serial, *parallel);
+  auto back = codec::decodeGifFrames(*parallel);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->size(), 9u);
+  EXPECT_EQ((*back)[4].delay, 7);
+  EXPECT_EQ((*back)[0].im.get(0, 0).A, 0);
+  EXPECT_EQ((*back)[0].im.get(7, 0), (RGBA{255, 0, 0, 255}));
 }
 
 }  // namespace

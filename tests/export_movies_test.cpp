@@ -7,21 +7,16 @@
 
 #include "codec/gif_anim.h"
 #include "engine_fixture.h"
+#include "container_bytes.h"
 #include "export/avi_chunks.h"
 #include "export/mp4_boxes.h"
 #include "export/process_movies.h"
 
 using namespace tarn;
+using namespace containertest;
 
 namespace {
 
-uint32_t be32(const ByteVec& b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-uint32_t le32(const ByteVec& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-std::string tag(const ByteVec& b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
 
 // Every box of an MP4 by path ("moov/trak/tkhd"): its offset and size.
 void walk(const ByteVec& b, size_t from, size_t to, const std::string& path, std::map<std::string, std::pair<size_t, uint32_t>>& out) {

@@ -11,23 +11,18 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine_fixture.h"
+#include "container_bytes.h"
 #include "export/mp4_boxes.h"
 #include "export/process_video.h"
 #include "export/save_kinds.h"
 #include "project/file_ops.h"
 
 using namespace tarn;
+using namespace containertest;
 namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t be32(const ByteVec& b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-uint32_t le32(const ByteVec& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-std::string tag(const ByteVec& b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
 size_t find(const ByteVec& b, const char* t) {
   for (size_t i = 0; i + 4 <= b.size(); i++)
     if (std::equal(t, t + 4, b.begin() + long(i))) return i;

@@ -45,15 +45,18 @@ TEST_F(ReplayTest, LastFrameOfTheReplayEqualsThePageInEveryAnimationFrame) {
   std::vector<Image> live;
   for (int f = 0; f < kFrames; f++) live.push_back(page(f));
   const auto frames = snapshotFrames();
-  beginReplay();
-  EXPECT_TRUE(engine.replay);
-  EXPECT_NE(page(), live[0]);  // blank page
-  // Odd steps, so that strokes end inside a step and across steps.
-  while (replayState.pos < int64_t(engine.doc.Strokes.size())) advance(7);
-  for (int f = 0; f < kFrames; f++) EXPECT_EQ(page(f), live[size_t(f)]) << "frame " << f;
-  finishReplay();
-  EXPECT_EQ(snapshotFrames(), frames);
-  EXPECT_EQ(engine.message, "Listo");
+  // Odd steps, so that strokes end inside a step and across steps; long
+  // steps, whose whole strokes are painted together.
+  for (int64_t step : {7, 40, 1000000}) {
+    beginReplay();
+    EXPECT_TRUE(engine.replay);
+    EXPECT_NE(page(), live[0]);  // blank page
+    while (replayState.pos < int64_t(engine.doc.Strokes.size())) advance(step);
+    for (int f = 0; f < kFrames; f++) EXPECT_EQ(page(f), live[size_t(f)]) << "frame " << f << " step " << step;
+    finishReplay();
+    EXPECT_EQ(snapshotFrames(), frames);
+    EXPECT_EQ(engine.message, "Listo");
+  }
 }
 
 TEST_F(ReplayTest, AdvanceMovesUnitByUnitAndStopsAtTheEnd) {

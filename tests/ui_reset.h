@@ -1,5 +1,6 @@
 #pragma once
 // Every interface module back to its start-up state, in a 1180 x 790 window.
+#include "book/browse.h"
 #include "engine/engine_state.h"
 #include "engine/warp.h"
 #include "engine/history_state.h"
@@ -24,6 +25,7 @@ namespace tarn::testing {
 inline void resetInterface() {
   resetEngine();
   resetBook();
+  resetBrowse();
   resetLibrary();
   resetHistory();
   resetKit();

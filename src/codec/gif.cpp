@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "codec/formats.h"
+#include "codec/gif_source.h"
 
 namespace tarn::codec {
 
 using namespace detail;
 
 namespace {
-
-struct Source {
-  const uint8_t* p;
-  size_t n, pos;
-};
-
-int readBytes(GifFileType* g, GifByteType* out, int len) {
-  auto* s = static_cast<Source*>(g->UserData);
-  size_t k = std::min(size_t(len < 0 ? 0 : len), s->n - s->pos);
-  std::memcpy(out, s->p + s->pos, k);
-  s->pos += k;
-  return int(k);
-}
 
 struct File {
   GifFileType* g = nullptr;
@@ -77,10 +65,10 @@ Result<Header> detail::probeGif(In b) {
 }
 
 Result<Image> detail::decodeGif(In b) {
-  Source src{b.data(), b.size(), 0};
+  GifSource src{b.data(), b.size(), 0};
   File f;
   int err = 0;
-  f.g = DGifOpen(&src, readBytes, &err);
+  f.g = DGifOpen(&src, readGifBytes, &err);
   if (!f.g || !sizeOk(f.g->SWidth, f.g->SHeight)) return refuse();
   Image im;
   int transparent = -1;

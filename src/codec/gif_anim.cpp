@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codec/formats.h"
+#include "codec/gif_source.h"
 
 namespace tarn::codec {
 
@@ -17,19 +18,6 @@ int appendBytes(GifFileType* g, const GifByteType* p, int n) {
   auto* out = static_cast<ByteVec*>(g->UserData);
   out->insert(out->end(), p, p + n);
   return n;
-}
-
-struct Source {
-  const uint8_t* p;
-  size_t n, pos;
-};
-
-int readBytes(GifFileType* g, GifByteType* out, int len) {
-  auto* s = static_cast<Source*>(g->UserData);
-  size_t k = std::min(size_t(len < 0 ? 0 : len), s->n - s->pos);
-  std::memcpy(out, s->p + s->pos, k);
-  s->pos += k;
-  return int(k);
 }
 
 constexpr const char* kEncodeFailed = "No se pudo escribir el GIF";
@@ -126,9 +114,9 @@ Result<ByteVec> encodeGifAnimation(const GifAnimation& a) {
 }
 
 Result<std::vector<ShownFrame>> decodeGifFrames(std::span<const uint8_t> b) {
-  Source src{b.data(), b.size(), 0};
+  GifSource src{b.data(), b.size(), 0};
   int err = 0;
-  GifFileType* g = DGifOpen(&src, readBytes, &err);
+  GifFileType* g = DGifOpen(&src, readGifBytes, &err);
   if (!g) return refuse();
   struct Closer {
     GifFileType* g;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace tarn {
 
@@ -69,6 +70,21 @@ uint8_t NearestColour::index(RGBA c) {
   slots_[h] = kUsed | uint64_t(k) << 8 | i;
   if (++used_ * 2 > slots_.size()) grow();
   return i;
+}
+
+void NearestColour::indices(const uint8_t* px, size_t n, uint8_t* out) {
+  // Pictures have long runs of one colour: a run costs one lookup.
+  uint32_t prev = 0;
+  uint8_t at = 0;
+  for (size_t i = 0; i < n; i++, px += 4) {
+    uint32_t k;
+    std::memcpy(&k, px, 4);
+    if (i == 0 || k != prev) {
+      at = index({px[0], px[1], px[2], px[3]});
+      prev = k;
+    }
+    out[i] = at;
+  }
 }
 
 }  // namespace tarn

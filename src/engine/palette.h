@@ -19,6 +19,8 @@ struct NearestColour {
   std::vector<RGBA> palette;
   explicit NearestColour(std::vector<RGBA> p);
   uint8_t index(RGBA c);
+  // index() of n RGBA pixels into out.
+  void indices(const uint8_t* px, size_t n, uint8_t* out);
 
  private:
   std::vector<uint64_t> slots_;  // open addressing: colour << 8 | index, with bit 40 set when used

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/replay.h"
+#include "engine/replay_jobs.h"
 
 namespace tarn {
 
@@ -30,23 +31,62 @@ void beginReplay() {
   changed();
 }
 
+namespace {
+
+constexpr int64_t kSerialRun = 4;  // fewer whole strokes than this are painted one by one
+
+// Strokes [a, b) painted whole, as paint() one after another would leave
+// them: longer runs on the engine's workers, slot by slot.
+void paintWhole(int64_t a, int64_t b) {
+  const auto& strokes = engine.doc.Strokes;
+  if (b - a < kSerialRun) {
+    for (int64_t i = a; i < b; i++) paint(strokes[size_t(i)]);
+    return;
+  }
+  std::array<int, kSlots> jobOf;
+  jobOf.fill(-1);
+  std::vector<LayerJob> jobs;
+  for (int64_t i = a; i < b; i++) {
+    const int64_t l = strokes[size_t(i)].Layer;
+    if (l < 0 || l >= kSlots) continue;
+    if (jobOf[size_t(l)] < 0) {
+      jobOf[size_t(l)] = int(jobs.size());
+      LayerJob j;
+      j.slot = int(l);
+      j.frames = std::move(engine.layers[size_t(l)]);
+      jobs.push_back(std::move(j));
+    }
+    jobs[size_t(jobOf[size_t(l)])].strokes.push_back(uint32_t(i));
+  }
+  runJobs(jobs);
+  for (LayerJob& j : jobs) engine.layers[size_t(j.slot)] = std::move(j.frames);
+}
+
+}  // namespace
+
 void advance(int64_t n) {
   ReplayState& r = replayState;
   const auto& strokes = engine.doc.Strokes;
-  for (; n > 0; n--) {
-    if (r.pos < 0 || r.pos >= int64_t(strokes.size())) return;
+  const int64_t count = int64_t(strokes.size());
+  while (n > 0 && r.pos >= 0 && r.pos < count) {
     const Stroke& s = strokes[size_t(r.pos)];
     const int64_t len = replaySamples(s);
-    if (len > 0) {
-      if (!r.curLoaded) {
-        r.cur = s;  // the copy keeps its decoded stencil for the whole stroke, as paint does
-        r.curLoaded = true;
-      }
-      add(r.rp, r.cur, s.Points[size_t(r.sub)]);
-      if (++r.sub < len) continue;
-    } else {
-      paint(s);
+    if (r.sub == 0 && std::max<int64_t>(1, len) <= n) {
+      // The whole strokes that fit go at once.
+      int64_t end = r.pos;
+      for (; end < count && std::max<int64_t>(1, replaySamples(strokes[size_t(end)])) <= n; end++)
+        n -= std::max<int64_t>(1, replaySamples(strokes[size_t(end)]));
+      paintWhole(r.pos, end);
+      r.pos = end;
+      continue;
     }
+    // Part of a stroke: its samples fed to the replay pen one by one.
+    if (!r.curLoaded) {
+      r.cur = s;  // the copy keeps its decoded stencil for the whole stroke, as paint does
+      r.curLoaded = true;
+    }
+    for (; n > 0 && r.sub < len; n--) add(r.rp, r.cur, s.Points[size_t(r.sub++)]);
+    if (r.sub < len) break;
     r.sub = 0;
     r.pos++;
     r.rp = Pen{};

@@ -5,6 +5,7 @@
 
 #include "codec/codec.h"
 #include "codec/gif_anim.h"
+#include "export/gif_encode.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/palette.h"
@@ -92,7 +93,7 @@ Err saveGIF(ByteVec& out) {
     a.frames.push_back(std::move(fr));
   }
   a.palette = std::move(nearest.palette);
-  auto gif = codec::encodeGifAnimation(a);
+  auto gif = encodeGif(a);
   if (!gif) return gif.error();
   out.insert(out.end(), gif->begin(), gif->end());
   return {};

@@ -9,6 +9,13 @@ void unity(BoxWriter& b) {
   for (uint32_t v : m) b.u32(v);
 }
 
+// Version and flags 0, creation and modification times 0, the time scale and the duration.
+void clock(BoxWriter& b, uint32_t timescale, uint32_t duration) {
+  b.u32(0), b.u32(0), b.u32(0);
+  b.u32(timescale);
+  b.u32(duration);
+}
+
 uint64_t duration(const Mp4Track& t) {
   uint64_t d = 0;
   for (auto& [count, delta] : t.times) d += uint64_t(count) * delta;
@@ -102,9 +109,7 @@ ByteVec mp4Movie(const Mp4Track& t) {
   size_t moov = b.open("moov");
 
   size_t mvhd = b.open("mvhd");
-  b.u32(0), b.u32(0), b.u32(0);
-  b.u32(t.timescale);
-  b.u32(D);
+  clock(b, t.timescale, D);
   b.u32(0x00010000);
   b.u32(0x01000000);
   b.u32(0), b.u32(0);
@@ -130,9 +135,7 @@ ByteVec mp4Movie(const Mp4Track& t) {
 
   size_t mdia = b.open("mdia");
   size_t mdhd = b.open("mdhd");
-  b.u32(0), b.u32(0), b.u32(0);
-  b.u32(t.timescale);
-  b.u32(D);
+  clock(b, t.timescale, D);
   b.u32(0x55C40000);
   b.close(mdhd);
   size_t hdlr = b.open("hdlr");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codec/gif_anim.h"
+#include "export/gif_encode.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/palette.h"
@@ -132,15 +133,14 @@ Err processGIF(ByteVec& out, const ProcessOptions& o, const OverlayText& t) {
     stamp(frame, o, t);
     codec::GifFrame f;
     f.index.resize(size_t(g.w) * size_t(g.h));
-    const uint8_t* px = frame.px.data();
-    for (size_t i = 0; i < f.index.size(); i++, px += 4) f.index[i] = nearest.index({px[0], px[1], px[2], px[3]});
+    nearest.indices(frame.px.data(), f.index.size(), f.index.data());
     a.frames.push_back(std::move(f));
   }
   if (o.reverse) std::reverse(a.frames.begin(), a.frames.end());
   for (size_t i = 0; i < a.frames.size(); i++) a.frames[i].delay = delays[i];
   a.palette = std::move(nearest.palette);
   finishReplay();
-  auto gif = codec::encodeGifAnimation(a);
+  auto gif = encodeGif(a);
   if (!gif) return gif.error();
   out.insert(out.end(), gif->begin(), gif->end());
   return {};

@@ -38,13 +38,23 @@ std::vector<int> aviShowings(const std::vector<int>& delays) {
 Err mp4(ByteVec& out, const ProcessOptions& o, const OverlayText& t) {
   auto frames = processFrames(o, t);
   if (!frames) return frames.error();
+  return mp4Frames(out, *frames);
+}
+
+Err movie(ByteVec& b, const ProcessOptions& o, const OverlayText& t) {
+  auto frames = processFrames(o, t);
+  if (!frames) return frames.error();
+  return movieFrames(b, *frames);
+}
+
+Err mp4Frames(ByteVec& out, const std::vector<codec::ShownFrame>& frames) {
   Mp4Track track;
-  track.w = (*frames)[0].im.w, track.h = (*frames)[0].im.h;
+  track.w = frames[0].im.w, track.h = frames[0].im.h;
   ByteVec ftyp = mp4FileType();
   out.insert(out.end(), ftyp.begin(), ftyp.end());
   BoxWriter b{out};
   const size_t mdat = b.open("mdat");
-  for (const codec::ShownFrame& f : *frames) {
+  for (const codec::ShownFrame& f : frames) {
     const size_t at = out.size();
     ByteVec jpeg = codec::encodeJpeg(f.im, 95);
     if (jpeg.empty()) return kJpegFailed;
@@ -59,26 +69,24 @@ Err mp4(ByteVec& out, const ProcessOptions& o, const OverlayText& t) {
   return {};
 }
 
-Err movie(ByteVec& b, const ProcessOptions& o, const OverlayText& t) {
-  auto frames = processFrames(o, t);
-  if (!frames) return frames.error();
+Err movieFrames(ByteVec& b, const std::vector<codec::ShownFrame>& frames) {
   std::vector<int> delays;
-  for (auto& f : *frames) delays.push_back(f.delay);
+  for (auto& f : frames) delays.push_back(f.delay);
   const std::vector<int> showings = aviShowings(delays);
   // Each GIF frame is encoded once, and only when it is shown.
-  std::vector<ByteVec> jpegs(frames->size());
+  std::vector<ByteVec> jpegs(frames.size());
   AviStream s;
-  s.w = (*frames)[0].im.w, s.h = (*frames)[0].im.h;
-  for (size_t j = 0; j < frames->size(); j++) {
+  s.w = frames[0].im.w, s.h = frames[0].im.h;
+  for (size_t j = 0; j < frames.size(); j++) {
     if (showings[j] == 0) continue;
-    jpegs[j] = codec::encodeJpeg((*frames)[j].im, 94);
+    jpegs[j] = codec::encodeJpeg(frames[j].im, 94);
     if (jpegs[j].empty()) return kJpegFailed;
     s.frames += uint32_t(showings[j]);
   }
   ByteVec out = aviHeaders(s);
   const size_t movi = aviMovieListAt(out);
   std::vector<uint32_t> offsets, sizes;
-  for (size_t j = 0; j < frames->size(); j++)
+  for (size_t j = 0; j < frames.size(); j++)
     for (int k = 0; k < showings[j]; k++) {
       if (out.size() > kAviLimit) return kVideoTooLong;
       offsets.push_back(uint32_t(out.size() - (movi + 8)));

@@ -5,6 +5,7 @@
 
 #include "codec/bytes.h"
 #include "codec/err.h"
+#include "codec/gif_anim.h"
 #include "export/process_options.h"
 
 namespace tarn {
@@ -16,6 +17,10 @@ inline constexpr const char* kJpegFailed = "No se pudo escribir el JPEG";
 Err mp4(ByteVec& out, const ProcessOptions& o, const OverlayText& t);
 // Appends the AVI of the process to b.
 Err movie(ByteVec& b, const ProcessOptions& o, const OverlayText& t);
+
+// The two containers around frames already decoded from a process GIF.
+Err mp4Frames(ByteVec& out, const std::vector<codec::ShownFrame>& frames);
+Err movieFrames(ByteVec& b, const std::vector<codec::ShownFrame>& frames);
 
 // The AVI's showings of GIF frames with these delays (hundredths): how many
 // 40 ms video frames each GIF frame fills.

@@ -118,7 +118,9 @@ void fanUI() {
   btn(sw - 220, 24, 106, "Miniaturas", false, [] { action("index"); });
   btn(sw - 112, 24, 106, "Doble página", false, [] { action("spread"); });
   centered(84, shortText(tr(book.bookName), 310));
-  const int64_t n = pageCount(), f = browse.focusPage;
+  const int64_t n = pageCount();
+  browse.focusPage = std::clamp<int64_t>(browse.focusPage, -1, std::max<int64_t>(n, 1) - 1);
+  const int64_t f = browse.focusPage;
   centeredText(107, f < 0 ? tr("PORTADA") : format("%02lld    /    %02lld", f + 1, n), lilac);
   for (int k = int(std::min<int64_t>(n, 5)); k >= 0; k--) {
     for (int side : {-1, 1}) {
