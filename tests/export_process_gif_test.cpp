@@ -251,4 +251,33 @@ TEST_F(ProcessGifTest, OmittedBaseAndShapesInTheFrame) {
   engine.omitBase = false;
 }
 
+TEST_F(ProcessGifTest, AHundredThousandStrokesStillGiveSixtyOneFrames) {
+  std::vector<Stroke> many(100000);
+  for (size_t i = 0; i < many.size(); i++) {
+    many[i].Layer = int64_t(i % 3);
+    many[i].Size = 2;
+    many[i].Points = Slice<P>(std::vector<P>{{double(i % 96), double(i / 96 % 80), 1}});
+  }
+  engine.doc.Strokes = Slice<Stroke>(std::move(many));
+  replayAll();
+  ASSERT_FALSE(make(ProcessOptions{}));
+  EXPECT_EQ(frames.size(), 61u);
+  EXPECT_EQ(frames[0].im, paper(96, 80));
+}
+
+TEST_F(ProcessGifTest, EveryLayerSkippedOrABaseAloneShowOnlyWhatIsLeft) {
+  line(5, 5, 90, 70, 10);
+  engine.layer = 0;
+  line(5, 70, 90, 5, 10);
+  for (int l = 0; l < 3; l++) engine.doc.Skip[size_t(l)] = true;
+  ASSERT_FALSE(make(ProcessOptions{}));
+  for (auto& f : frames) EXPECT_EQ(f.im, paper(96, 80));
+  // A base image and nothing drawn: nothing to show the making of.
+  start(96, 80);
+  Image base(96, 80);
+  fill(base, RGBA{0, 120, 0, 255});
+  setbase(base);
+  EXPECT_EQ(make(ProcessOptions{}), Err("Aún no hay trazos"));
+}
+
 }  // namespace
