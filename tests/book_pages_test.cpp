@@ -376,3 +376,28 @@ TEST_F(BookPages, FlipbookFramesTakeTheOpeningPageSizeAndEachPageDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookPages, ABookOverTheProjectLimitIsRefusedAndTheOldFileStays) {
+  const auto dir = testFolder("limit");
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "big.tarn").string();
+  std::ofstream(file) << "old contents";
+  action("nextpage");
+  // Two pages sharing 40 MB of base image bytes: 107 MB once written as base64.
+  syncPage();
+  std::vector<Doc> pages = book.pages.vec();
+  const Bytes heavy(ByteVec(40'000'000, 7));
+  for (Doc& d : pages) d.Base = heavy;
+  book.pages = Slice<Doc>(std::move(pages));
+  engine.doc.Base = heavy;
+  EXPECT_EQ(save(file, "tarn", 0).msg, "Proyecto mayor de 95 MB");
+  std::ifstream f(file);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), {}), "old contents");
+  EXPECT_EQ(book.pages.size(), 2u);
+  EXPECT_EQ(book.page, 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

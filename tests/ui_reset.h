@@ -16,6 +16,7 @@
 #include "ui/input_state.h"
 #include "ui/menus.h"
 #include "ui/new_project.h"
+#include "ui/book_cards.h"
 #include "ui/screen_state.h"
 #include "ui/settings.h"
 #include "ui/ui_state.h"
@@ -26,6 +27,7 @@ inline void resetInterface() {
   resetEngine();
   resetBook();
   resetBrowse();
+  resetCardCache();
   resetLibrary();
   resetHistory();
   resetKit();

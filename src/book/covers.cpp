@@ -24,6 +24,9 @@ IRect coverCrop(int w, int h) {
   return {0, y, w, y + keep};
 }
 
+namespace {
+
+// The 420 x 528 cover picture of an image.
 Image coverPicture(const Image& src) {
   IRect c = coverCrop(src.w, src.h);
   Image part(c.dx(), c.dy());
@@ -35,6 +38,8 @@ Image coverPicture(const Image& src) {
   over(cover, scaled);
   return cover;
 }
+
+}  // namespace
 
 Result<Bytes> coverFromFile(const std::string& path) {
   auto data = readFile(path, kMaxProjectRead);

@@ -14,8 +14,6 @@ inline constexpr int kCoverW = 420, kCoverH = 528;
 
 // The source columns or rows the cover keeps: (x, y, w, h) within src.
 IRect coverCrop(int w, int h);
-// The 420 x 528 cover picture of an image.
-Image coverPicture(const Image& src);
 // Reads and decodes an image file into a cover PNG; the read or decode
 // error as it came.
 Result<Bytes> coverFromFile(const std::string& path);

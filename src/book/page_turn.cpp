@@ -25,13 +25,14 @@ void append(Doc d) {
 
 int64_t pageCount() { return int64_t(book.pages.size()); }
 
-}  // namespace
-
+// The title and the status text of page i (counted from 0): "Hoja 03".
 std::string pageLabel(int64_t i) {
   char t[32];
   std::snprintf(t, sizeof t, "Hoja %02lld", (long long)(i + 1));
   return t;
 }
+
+}  // namespace
 
 bool turn(int64_t i) {
   if (i < 0 || i > pageCount()) return false;

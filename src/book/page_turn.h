@@ -7,9 +7,6 @@
 
 namespace tarn {
 
-// The title and the status text of page i (counted from 0): "Hoja 03".
-std::string pageLabel(int64_t i);
-
 // Goes to page i, or appends a new page of the current size and paper when
 // i is the page count; false (nothing happens) when i is outside 0..count.
 bool turn(int64_t i);

@@ -104,6 +104,7 @@ void paint(const Stroke& s) {
 namespace {
 
 std::function<void(double)> progressHook;
+double progressAfter = kProgressAfter;
 
 // Reports the share done of a rebuild expected to take longer than a
 // moment, judged from the time its first chunks took.
@@ -113,7 +114,7 @@ struct Progress {
   void operator()(double done) {
     if (!progressHook || done <= 0) return;
     double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!shown && (done >= 1 || spent / done < kProgressAfter)) return;
+    if (!shown && (done >= 1 || spent / done < progressAfter)) return;
     shown = true;
     progressHook(done);
   }
@@ -161,7 +162,10 @@ std::vector<SlotStrokes> strokesBySlot(int64_t only = -1) {
 
 }  // namespace
 
-void setReplayProgress(std::function<void(double)> fn) { progressHook = std::move(fn); }
+void setReplayProgress(std::function<void(double)> fn, double after) {
+  progressHook = std::move(fn);
+  progressAfter = after;
+}
 
 void rebuild(int64_t l) {
   if (!slotOk(l)) return;

@@ -22,10 +22,11 @@ void prepare(const Stroke& s);
 // strokes are kept, the others are rebuilt as by rebuild().
 void replayAll();
 
-// Rebuilds expected to take longer than this (seconds) report their
-// progress to the hook: the share done, 0..1, and 1 at the end.
+// Rebuilds expected to take longer than `after` seconds (judged from their
+// first chunks) report their progress to the hook: the share done, 0..1,
+// and 1 at the end. None is set by default.
 inline constexpr double kProgressAfter = 0.3;
-void setReplayProgress(std::function<void(double)> fn);
+void setReplayProgress(std::function<void(double)> fn, double after = kProgressAfter);
 // Decodes any image the program reads, within the size limits.
 Result<Image> decode(std::span<const uint8_t> b);
 inline Result<Image> decode(const Bytes& b) { return decode(b.span()); }

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/stationery.h"
 #include "engine/process_replay.h"
+#include "engine/replay.h"
 #include "export/motion_kinds.h"
 #include "project/history.h"
 #include "project/library_list.h"
@@ -24,6 +25,7 @@
 #include "ui/new_project.h"
 #include "ui/pointer.h"
 #include "ui/process_dialogs.h"
+#include "ui/rebuild_progress.h"
 #include "ui/screen_state.h"
 #include "ui/settings.h"
 #include "ui/studio.h"
@@ -108,6 +110,7 @@ void startApp() {
   resetClip();
   resetDrops();
   findProgramFolder(host.cacheDir);
+  showRebuildProgress(kProgressAfter);
   readList(programFolder.folder);
   preferences(false);
   loadOptions();

@@ -43,6 +43,9 @@ struct Host {
   std::function<void(bool on)> capture;      // hold or release the mouse
   std::function<bool(int vk)> keyDown;       // is the key held now
   std::string cacheDir;                      // the user's cache directory, may be empty
+  // Shows kit.screen in the window at once, from inside a long call (the
+  // rebuild progress bar); the interface is not laid out for it.
+  std::function<void()> present;
   int systemLanguage = 0;                    // the system's interface language when the program has it (0..3), else 0
 };
 

@@ -167,22 +167,6 @@ void bookBox() {
   commandButton(sw - 68, 604, 54, ">", "forward");
 }
 
-void statusLine() {
-  const int sw = kit.sw, sh = kit.sh, q = floorDiv(sw, 4);
-  rect(0, sh - 23, sw, 23, face);
-  std::string fields[4];
-  fields[0] = statusText();
-  fields[1] = tr(toolName()) + "     " + std::to_string(engine.size) + " px";
-  const int64_t l = engine.layer;
-  fields[2] = l >= 0 && l < kSlots ? tr(engine.doc.Names[size_t(l)]) : std::string();
-  fields[3] = tr("Presión   " + std::to_string(engine.pressure) + "%");
-  for (int j = 0; j < 4; j++) {
-    const int x = floorDiv(j * sw, 4);
-    bevel(x + 3, sh - 21, q - 4, 19, face, true);
-    plainText(x + 9, sh - 19, shortText(fields[j], q - 16), dark, fonts.normal);
-  }
-}
-
 void openMenu() {
   kit.hits.clear();
   hit(0, 0, kit.sw, kit.sh, [] { screen.menu = -1; });
@@ -227,6 +211,24 @@ void replayBar() {
 }
 
 }  // namespace
+
+void statusLine() {
+  const int sw = kit.sw, sh = kit.sh, q = floorDiv(sw, 4);
+  rect(0, sh - 23, sw, 23, face);
+  std::string fields[4];
+  fields[0] = statusText();
+  fields[1] = tr(toolName()) + "     " + std::to_string(engine.size) + " px";
+  const int64_t l = engine.layer;
+  fields[2] = l >= 0 && l < kSlots ? tr(engine.doc.Names[size_t(l)]) : std::string();
+  fields[3] = tr("Presión   " + std::to_string(engine.pressure) + "%");
+  for (int j = 0; j < 4; j++) {
+    const int x = floorDiv(j * sw, 4);
+    bevel(x + 3, sh - 21, q - 4, 19, face, true);
+    if (j == 0 && screen.rebuilding >= 0) rect(x + 5, sh - 19, int((q - 8) * std::min(1.0, screen.rebuilding)), 15, lilac);
+    plainText(x + 9, sh - 19, shortText(fields[j], q - 16), dark, fonts.normal);
+  }
+}
+
 
 std::string toolName() {
   if (engine.customPen) return engine.nib.Name;

@@ -35,6 +35,8 @@ void scalePreview(const Image& im, IRect r);
 
 // One floating panel and its widgets; i is its index in screen.panels.
 void panel(int i);
+// The status line at the bottom of the window (no hits).
+void statusLine();
 void drawIntro();
 
 // The current tool's name (the stationery pen's when one is active), Spanish.

@@ -24,6 +24,7 @@ struct PreviewKey {
 };
 
 struct ScreenState {
+  double rebuilding = -1;  // share done of a long rebuild, shown as a bar in the status line; -1 when none
   // View transform.
   double zoom = 0;        // 0 fits the page to the window, else the pixel scale
   double scale = 0;       // the scale of the current frame (0 before the first layout)

@@ -165,6 +165,18 @@ void installServices() {
   host.chooseColor = chooseColour;
   host.beep = [](int) { gdk_display_beep(gdk_display_get_default()); };
   host.keyDown = keyHeld;
+  host.present = [] {
+    // Painted as while a dialog is open: kit.screen as it is, no layout.
+    GdkWindow* w = gtk_widget_get_window(gtkHost.area);
+    if (!w) return;
+    bool was = app.modal;
+    app.modal = true;
+    gtk_widget_queue_draw(gtkHost.area);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(w, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    app.modal = was;
+  };
   // No capture call: the press's implicit grab already brings the moves
   // and the release from outside the window until the button is let go.
   host.cacheDir = g_get_user_cache_dir();

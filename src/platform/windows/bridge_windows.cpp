@@ -120,6 +120,14 @@ void penScreen(const POINTER_INFO& info, double& x, double& y) {
   if (std::abs(fx - px) <= 1 && std::abs(fy - py) <= 1) x = fx, y = fy;
 }
 
+// kit.screen into the bitmap the window shows.
+void convertFrame() {
+  int s = bridge.scale;
+  int dw = bridge.dw > 0 ? bridge.dw : kit.screen.w * s, dh = bridge.dh > 0 ? bridge.dh : kit.screen.h * s;
+  screenToBgrxScaled(kit.screen, s, dw, dh, bridge.bitmap);
+  bridge.bw = dw, bridge.bh = dh;
+}
+
 void display(HWND w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
@@ -128,10 +136,7 @@ void display(HWND w) {
     // inside its message loop; the window shows the last frame.
     if (!app.modal) {
       appPaint();
-      int s = bridge.scale;
-      int dw = bridge.dw > 0 ? bridge.dw : kit.screen.w * s, dh = bridge.dh > 0 ? bridge.dh : kit.screen.h * s;
-      screenToBgrxScaled(kit.screen, s, dw, dh, bridge.bitmap);
-      bridge.bw = dw, bridge.bh = dh;
+      convertFrame();
     }
     if (bridge.bw > 0 && bridge.bh > 0) {
       BITMAPINFO bi{};
@@ -147,6 +152,21 @@ void display(HWND w) {
   }
   EndPaint(w, &ps);
 }
+
+}  // namespace
+
+void presentNow() {
+  if (!hwnd || kit.sw <= 0 || kit.sh <= 0) return;
+  convertFrame();
+  // Painted as while a dialog is open: the frame as it is, no layout.
+  bool was = app.modal;
+  app.modal = true;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  app.modal = was;
+}
+
+namespace {
 
 // The pen path; false when the message is to go to DefWindowProcW (not a
 // pen, or a dialog is open).

@@ -26,6 +26,9 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // device's range, tilts only where the pen reports them.
 PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y);
 
+// Shows kit.screen in the window now, without laying the interface out.
+void presentNow();
+
 // Fills tarn::host with the Win32 dialogs, clipboard, sound, capture, key
 // state and the user's local application data folder.
 void installHost();

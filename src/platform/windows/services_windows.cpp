@@ -171,6 +171,7 @@ void installHost() {
   host.writeClipboard = writeClipboard;
   host.beep = [](int sound) { MessageBeep(UINT(sound)); };
   host.capture = capture;
+  host.present = presentNow;
   host.keyDown = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
   host.cacheDir = localAppData();
   host.systemLanguage = interfaceLanguage();
