@@ -311,7 +311,12 @@ TEST_F(HardeningWrite, SavesKilledAtRandomMomentsLeaveAWholeFile) {
   int seen[2] = {}, leftovers = 0;
   fs::path leftover;  // the last one, kept aside under another name
   const fs::path aside = dir.path / "aside";
-  for (int k = 0; k < kKills; k++) {
+  // On a busy machine a save takes longer than the one timed above: until the
+  // kills have landed in every part of a save, go on with a wider spread.
+  auto everyPartSeen = [&] { return seen[0] > 0 && seen[1] > 0 && leftovers > 0; };
+  int k = 0;
+  for (; k < kKills || (!everyPartSeen() && k < 4 * kKills); k++) {
+    const double spread = saveUs * 1.5 * (1 + k / kKills);
     pid_t pid = fork();
     if (pid == 0) {
       for (int v = 0;; v ^= 1) {
@@ -320,7 +325,7 @@ TEST_F(HardeningWrite, SavesKilledAtRandomMomentsLeaveAWholeFile) {
       }
     }
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint32_t(saveUs * 1.5 + 1)));
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint32_t(spread + 1)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -347,7 +352,7 @@ TEST_F(HardeningWrite, SavesKilledAtRandomMomentsLeaveAWholeFile) {
   EXPECT_GT(seen[0], 0);
   EXPECT_GT(seen[1], 0);
   ASSERT_GT(leftovers, 0);
-  std::printf("%d kills: %d left a temporary, %d found the other version; one save takes %.0f ms\n", kKills, leftovers,
+  std::printf("%d kills: %d left a temporary, %d found the other version; one save takes %.0f ms\n", k, leftovers,
               seen[0], saveUs / 1000);
 
   // The next save neither reads nor touches a leftover.
