@@ -28,6 +28,13 @@ inline __m128i div255(__m128i x) {
   x = _mm_add_epi16(x, _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
+
+// Two pixels of dst (16-bit lanes) under src at their coverages a.
+inline __m128i blend2(__m128i dst, __m128i src, __m128i a) {
+  const __m128i put = div255(_mm_mullo_epi16(src, a));
+  const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(put, 0xFF), 0xFF);
+  return _mm_add_epi16(put, div255(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), sa))));
+}
 #endif
 
 }  // namespace
@@ -35,21 +42,30 @@ inline __m128i div255(__m128i x) {
 void overCoverageRow(uint8_t* d, const uint8_t* cov, int n, RGBA c) {
   int i = 0;
 #if defined(__SSE2__)
+  // Text is mostly empty or fully covered: four pixels at a time, skipping
+  // empty runs and storing an opaque colour where all four are covered.
   const __m128i zero = _mm_setzero_si128();
   const __m128i src = _mm_setr_epi16(c.R, c.G, c.B, c.A, c.R, c.G, c.B, c.A);
-  for (; i + 2 <= n; i += 2) {
-    const unsigned a0 = cov[i], a1 = cov[i + 1];
-    if ((a0 | a1) == 0) continue;
-    uint64_t px;
-    std::memcpy(&px, d + size_t(i) * 4, 8);
-    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(px)), zero);
-    const __m128i a = _mm_setr_epi16(short(a0), short(a0), short(a0), short(a0), short(a1), short(a1), short(a1),
-                                     short(a1));
-    const __m128i put = div255(_mm_mullo_epi16(src, a));
-    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(put, 0xFF), 0xFF);
-    const __m128i keep = div255(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
-    px = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_add_epi16(put, keep), zero)));
-    std::memcpy(d + size_t(i) * 4, &px, 8);
+  uint32_t solid;
+  std::memcpy(&solid, &c, 4);
+  const bool opaque = c.A == 255;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t a4;
+    std::memcpy(&a4, cov + i, 4);
+    if (a4 == 0) continue;
+    uint8_t* p = d + size_t(i) * 4;
+    if (a4 == 0xFFFFFFFFu && opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi32(int(solid)));
+      continue;
+    }
+    // Each coverage byte spread over its pixel's four 16-bit lanes.
+    const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a4)), zero);
+    const __m128i a16 = _mm_unpacklo_epi16(a8, a8);
+    const __m128i alo = _mm_unpacklo_epi32(a16, a16), ahi = _mm_unpackhi_epi32(a16, a16);
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(px, zero), src, alo);
+    const __m128i hi = blend2(_mm_unpackhi_epi8(px, zero), src, ahi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
   }
 #endif
   for (; i < n; i++)
