@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,8 +18,16 @@ namespace tarn {
 namespace {
 
 // n pixels of the 32-bit pattern v: stores only, no reads of the screen.
+// Where wchar_t is 32 bits wide, wide runs go to the C library's vectorised
+// wmemset.
 void fillPixels(uint8_t* p, int n, uint32_t v) {
   int i = 0;
+  if constexpr (sizeof(wchar_t) == 4) {
+    if (n >= 16) {
+      std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), size_t(n));
+      return;
+    }
+  }
 #if defined(__SSE2__)
   const __m128i four = _mm_set1_epi32(int(v));
   for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + size_t(i) * 4), four);
