@@ -4,7 +4,9 @@
 // reach the platform hook must be taken by one of its steps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
 #include "project/pages.h"
+#include "project/sessions.h"
 #include "tools/fill.h"
 #include "ui/clipboard.h"
 #include "ui/drops.h"
@@ -51,15 +54,148 @@ std::vector<std::string> programIds() {
   return ids;
 }
 
-// Ids that may leave a fresh main screen as it was, and why.
-const std::map<std::string, const char*> kQuiet = {
-    {"clipboard", "hands the program's own copy to the system clipboard; a fresh program has none"},
-    {"copy", "copies the current layer's image; a fresh page's layer has none"},
-    {"cut", "cuts from the current layer's image; a fresh page's layer has none"},
-    {"clearSelected", "clears the selected area; without a selection it does nothing"},
-    {"fit", "a fresh view is fitted already"},
-    {"straight", "a fresh view is straight and fitted already"},
-    {"reset", "the panels are in their places already"},
+// Ids that may leave a fresh main screen as it was, why, and what they need
+// to act (run before them on a fresh screen).
+struct QuietId {
+  const char* why;
+  std::function<void()> needs;
+};
+
+// A short stroke on the canvas with the current tool.
+void drawStroke(int x, int y) {
+  kit.cursor = {x, y};
+  down(1);
+  kit.cursor = {x + 30, y + 10};
+  move(1);
+  up();
+}
+
+void selectedStroke() {
+  drawStroke(500, 300);
+  action("all");
+}
+
+// Strokes in n inks.
+void inks(int n) {
+  for (int i = 0; i < n; i++) {
+    engine.colors[size_t(engine.ink)] = RGBA{uint8_t(7 * i), uint8_t(255 - 7 * i), 90, 255};
+    drawStroke(400, 120 + 12 * i);
+  }
+}
+
+const std::map<std::string, QuietId> kQuiet = {
+    {"clipboard", {"hands the program's own copy to the system clipboard; a fresh program has none",
+                   [] {
+                     selectedStroke();
+                     action("copy");
+                   }}},
+    {"copy", {"copies from the current layer's image; a fresh page's layer has none", selectedStroke}},
+    {"cut", {"cuts from the current layer's image; a fresh page's layer has none", selectedStroke}},
+    {"clearSelected", {"clears the selected area; there is no selection", selectedStroke}},
+    {"fit", {"a fresh view is fitted already", [] { action("plus"); }}},
+    {"straight", {"a fresh view is straight already", [] { action("cw"); }}},
+    {"reset", {"the panels are in their places", [] { screen.panels[0].X = 400; }}},
+    {"closeTab", {"no other project is open", [] { sessions.tabs.push_back(park()); }}},
+    {"discard", {"no rehearsal runs",
+                 [] {
+                   action("trial");
+                   drawStroke(500, 300);
+                 }}},
+    {"frommask", {"the current layer has no mask",
+                  [] {
+                    selectedStroke();
+                    action("mask");
+                    action("none");
+                  }}},
+    {"lastink", {"the current layer has no stroke",
+                 [] {
+                   drawStroke(500, 300);
+                   engine.ink = 3;
+                 }}},
+    {"lastsize", {"the current layer has no stroke",
+                  [] {
+                    drawStroke(500, 300);
+                    engine.size = 40;
+                  }}},
+    {"prev", {"the first page", [] { action("nextpage"); }}},
+    {"leftPage", {"the only page", [] { action("nextpage"); }}},
+    {"rightPage", {"the only page",
+                   [] {
+                     action("nextpage");
+                     action("prev");
+                   }}},
+    {"pen0", {"the current tool", [] { action("pen1"); }}},
+    {"undo", {"nothing to undo", [] { drawStroke(500, 300); }}},
+    {"redo", {"nothing to redo",
+              [] {
+                drawStroke(500, 300);
+                action("undo");
+              }}},
+    {"reduce2", {"no strokes", [] { inks(3); }}},
+    {"reduce4", {"no strokes", [] { inks(5); }}},
+    {"reduce8", {"no strokes", [] { inks(9); }}},
+    {"reduce16", {"no strokes", [] { inks(17); }}},
+    {"reduce32", {"no strokes", [] { inks(33); }}},
+};
+
+// Widgets that may leave a fresh screen as it was: the popup ("" for the
+// main screen), the widget's top-left corner in a 1180 x 790 window, and why.
+struct QuietWidget {
+  const char* popup;
+  int x, y;
+  const char* why;
+};
+const QuietWidget kQuietWidgets[] = {
+    {"", 187, 24, "Deshacer: nothing to undo"},
+    {"", 263, 24, "Rehacer: nothing to redo"},
+    {"", 404, 24, "Ajustar: the view is fitted"},
+    {"", 466, 24, "Paneles: the panels are in their places"},
+    {"", 693, 24, "<: the first page"},
+    {"", 968, 604, "<: the first page"},
+    {"", 14, 84, "Plumilla: the current tool"},
+    {"", 14, 203, "Suave: the current mode"},
+    {"", 14, 417, "the first swatch: the current ink"},
+    {"", 993, 86, "the current layer's row"},
+    {"", 1145, 86, "^: the layer list is at its top"},
+    {"", 1145, 163, "v: three layers fit the list"},
+    {"", 1068, 192, "Subir: the current layer is the top one"},
+    {"", 1072, 242, "Quitar base: there is no base image"},
+    {"calendar", 368, 540, "<<: one page fits the list"},
+    {"calendar", 432, 540, ">>: one page fits the list"},
+    {"calib", 331, 268, "the pad: a press without a move leaves no trace"},
+    {"calib", 703, 462, "Limpiar: the trace is empty"},
+    {"fan", 484, 759, "<: the first page"},
+    {"folders", 353, 534, "<<: the folders fit the list"},
+    {"folders", 418, 534, ">>: the folders fit the list"},
+    {"index", 296, 571, "<<: one page fits the list"},
+    {"index", 344, 571, ">>: one page fits the list"},
+    {"place", 1067, 565, "horizontal offset pressed at its own value"},
+    {"place", 1067, 591, "vertical offset pressed at its own value"},
+    {"place", 917, 696, "Restablecer: nothing was moved"},
+    {"prefs", 342, 232, "Español: the current language"},
+    {"rescues", 322, 495, "<<: there are no rescue copies"},
+    {"rescues", 387, 495, ">>: there are no rescue copies"},
+    {"rotate", 669, 628, "the angle pressed at its own value"},
+    {"rotate", 422, 659, "Restablecer: the view is not turned"},
+    {"settings", 402, 416, "Abajo der.: the current corner"},
+    {"settings", 402, 443, "Lienzo: the current frame shape"},
+    {"shelf", 366, 759, "<<: the shelf is empty"},
+    {"shelf", 732, 759, ">>: the shelf is empty"},
+    {"station", 250, 175, "Colección: the list shown"},
+    {"station", 250, 203, "the pen in use"},
+    {"station", 656, 297, "the angle pressed at its own value"},
+    {"station", 656, 458, "the curve pressed at its own value"},
+    {"station", 759, 377, "Quitar punta: the pen has no tip of its own"},
+    {"warp", 1067, 97, "the offset pressed at its own value"},
+    {"warp", 1067, 124, "the offset pressed at its own value"},
+    {"warp", 1067, 205, "the turn pressed at its own value"},
+    {"warp", 1067, 232, "the bend pressed at its own value"},
+    {"warp", 1067, 259, "the bend pressed at its own value"},
+    {"mybrush", 377, 531, "<<: there are no brushes of the user's"},
+    {"mybrush", 473, 531, ">>: there are no brushes of the user's"},
+    {"starred", 368, 540, "<<: there are no starred pages"},
+    {"starred", 432, 540, ">>: there are no starred pages"},
+    {"tabs", 372, 526, "Cerrar proyecto actual: no other project is open"},
 };
 
 // What a person could notice after a press.
@@ -68,8 +204,11 @@ struct Seen {
   int menu = -1;
   bool prompt = false, form = false, intro = false, dirty = false, playing = false, axis = false,
        replay = false, reverse = false;
-  int pattern = 0;
-  size_t history = 0, future = 0, pages = 0, strokes = 0;
+  int pattern = 0, ink = 0, second = 0, rotation = 0;
+  bool mirror = false, noCat = false;
+  double zoom = 0;
+  int panX = 0, panY = 0;
+  size_t tabs = 0, history = 0, future = 0, pages = 0, strokes = 0;
   int64_t page = 0;
   uint64_t pixels = 0;
   bool operator==(const Seen&) const = default;
@@ -79,6 +218,36 @@ uint64_t pixelHash(const Image& im) {
   uint64_t h = 1469598103934665603ull;
   for (uint8_t b : im.px) h = (h ^ b) * 1099511628211ull;
   return h;
+}
+
+// A point of hit i that no later hit covers, the centre when it can; none
+// when the widget is hidden under others.
+std::optional<Pt> ownPoint(const std::vector<Hit>& hits, size_t i) {
+  const IRect r = hits[i].R;
+  auto own = [&](Pt p) {
+    for (size_t j = i + 1; j < hits.size(); j++)
+      if (inside(hits[j].R, p)) return false;
+    return true;
+  };
+  if (Pt c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; own(c)) return c;
+  for (int y = r.y0; y < r.y1; y += 2)
+    for (int x = r.x0; x < r.x1; x += 2)
+      if (own({x, y})) return Pt{x, y};
+  return std::nullopt;
+}
+
+bool quietWidget(const std::string& popup, const IRect& r) {
+  // A press on a panel's frame or title bar without a move changes nothing;
+  // a press beside a popup only keeps it open.
+  if (popup.empty()) {
+    for (const Panel& p : screen.panels)
+      if (r.x0 == p.X && r.y0 == p.Y) return true;
+  } else if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kit.sw && r.y1 >= kit.sh) {
+    return true;
+  }
+  for (const QuietWidget& q : kQuietWidgets)
+    if (popup == q.popup && r.x0 == q.x && r.y0 == q.y) return true;
+  return false;
 }
 
 struct UiCommandWalk : ::testing::Test {
@@ -146,6 +315,15 @@ struct UiCommandWalk : ::testing::Test {
     s.replay = engine.replay;
     s.reverse = menus.process.reverse;
     s.pattern = fillSettings.pattern;
+    s.ink = engine.ink;
+    s.second = engine.second;
+    s.rotation = screen.rotation;
+    s.mirror = screen.mirror;
+    s.noCat = screen.noCat;
+    s.zoom = screen.zoom;
+    s.panX = screen.panX;
+    s.panY = screen.panY;
+    s.tabs = sessions.tabs.size();
     s.history = hist.history.size();
     s.future = hist.future.size();
     s.pages = book.pages.size();
@@ -153,6 +331,33 @@ struct UiCommandWalk : ::testing::Test {
     s.page = book.page;
     s.pixels = pixelHash(kit.screen);
     return s;
+  }
+
+  // Clicks every widget of the screen that open() leaves, each on a fresh
+  // screen, where no later widget covers it.
+  template <class F>
+  void walkButtons(const std::string& popup, F open) {
+    fresh();
+    open();
+    renderUI();
+    const std::vector<Hit> hits = kit.hits;
+    EXPECT_GT(hits.size(), 1u) << popup << " has no buttons";
+    for (size_t i = 0; i < hits.size(); i++) {
+      const IRect r = hits[i].R;
+      const std::optional<Pt> p = ownPoint(hits, i);
+      if (!p || quietWidget(popup, r)) continue;
+      fresh();
+      open();
+      renderUI();
+      ASSERT_EQ(kit.hits.size(), hits.size()) << popup;
+      const bool n = noticed([&] {
+        kit.cursor = *p;
+        down(1);
+        up();
+      });
+      EXPECT_TRUE(n) << (popup.empty() ? "main screen" : popup) << ": widget at " << r.x0 << "," << r.y0 << " - "
+                     << r.x1 << "," << r.y1 << " does nothing";
+    }
   }
 
   // Runs f on a fresh screen; true when anything a person notices happened.
@@ -198,11 +403,14 @@ TEST_F(UiCommandWalk, EveryCommandIdIsNoticedOrOnTheQuietList) {
   }
 }
 
-TEST_F(UiCommandWalk, TheQuietListOnlyNamesQuietIds) {
-  // An id that starts doing something visible leaves the list.
-  for (auto& [id, why] : kQuiet) {
+TEST_F(UiCommandWalk, TheQuietIdsActWhenTheyHaveWhatTheyNeed) {
+  for (auto& [id, q] : kQuiet) {
     fresh();
-    EXPECT_FALSE(noticed([&] { action(id); })) << id << ": " << why;
+    // An id that starts doing something on a fresh screen leaves the list.
+    EXPECT_FALSE(noticed([&] { action(id); })) << id << ": " << q.why;
+    fresh();
+    q.needs();
+    EXPECT_TRUE(noticed([&] { action(id); })) << id << " does nothing even when it has what it needs";
   }
 }
 
@@ -210,12 +418,12 @@ TEST_F(UiCommandWalk, EveryMenuEntryIsAnHitThatRunsItsCommand) {
   for (size_t m = 0; m < menus.cmds.size(); m++) {
     for (size_t k = 0; k < menus.cmds[m].size(); k++) {
       fresh();
-      screen.menu = int(m);
-      renderUI();
       // The entry's row, as the drop-down lays it out.
       const int x = std::min(63 * int(m) + 3, kit.sw - 201) + 20, y = 23 * int(k) + 22 + 11;
       const std::string& id = menus.cmds[m][k];
       const bool n = noticed([&] {
+        screen.menu = int(m);
+        renderUI();
         kit.cursor = {x, y};
         ASSERT_TRUE(pressHit(kit.cursor)) << menus.menus[m] << " / " << id;
       });
@@ -227,24 +435,7 @@ TEST_F(UiCommandWalk, EveryMenuEntryIsAnHitThatRunsItsCommand) {
   }
 }
 
-TEST_F(UiCommandWalk, EveryButtonOfTheMainScreenDoesSomething) {
-  const std::vector<Hit> hits = kit.hits;
-  ASSERT_GT(hits.size(), 20u);
-  for (size_t i = 0; i < hits.size(); i++) {
-    fresh();
-    ASSERT_EQ(kit.hits.size(), hits.size());
-    const IRect r = kit.hits[i].R;
-    const Pt c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-    const bool n = noticed([&] {
-      kit.cursor = c;
-      auto f = kit.hits[i].F;
-      f();
-      kit.slide = nullptr;
-      kit.drag = -1;
-    });
-    EXPECT_TRUE(n) << "hit " << i << " at " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
-  }
-}
+TEST_F(UiCommandWalk, EveryButtonOfTheMainScreenDoesSomething) { walkButtons("", [] {}); }
 
 TEST_F(UiCommandWalk, EveryButtonOfEveryPopupDoesSomething) {
   // The popups each id opens on a fresh screen.
@@ -254,29 +445,13 @@ TEST_F(UiCommandWalk, EveryButtonOfEveryPopupDoesSomething) {
     action(id);
     if (!kit.popup.empty() && !openers.contains(kit.popup)) openers[kit.popup] = id;
   }
-  EXPECT_GT(openers.size(), 15u);
-  for (auto& [popup, id] : openers) {
-    fresh();
-    action(id);
-    renderUI();
-    const std::vector<Hit> hits = kit.hits;
-    EXPECT_GT(hits.size(), 1u) << popup << " has no buttons";
-    for (size_t i = 0; i < hits.size(); i++) {
-      const IRect r = hits[i].R;
-      // The catch of every press outside the popup's widgets.
-      if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kit.sw && r.y1 >= kit.sh) continue;
-      fresh();
-      action(id);
-      renderUI();
-      ASSERT_EQ(kit.hits.size(), hits.size()) << popup;
-      const Pt c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-      const bool n = noticed([&] {
-        kit.cursor = c;
-        auto f = kit.hits[i].F;
-        f();
-        kit.slide = nullptr;
-      });
-      EXPECT_TRUE(n) << popup << ": hit " << i << " at " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
-    }
-  }
+  EXPECT_GT(openers.size(), 20u);
+  for (auto& [popup, id] : openers) walkButtons(popup, [&] { action(id); });
+  // Popups a fresh screen cannot open by an id: the transform needs ink, the
+  // others open from buttons of other popups.
+  walkButtons("warp", [] {
+    drawStroke(500, 300);
+    action("warp");
+  });
+  for (const char* popup : {"mybrush", "covers", "starred"}) walkButtons(popup, [&] { kit.popup = popup; });
 }
