@@ -51,6 +51,25 @@ __attribute__((target("avx2"))) int inkRowAvx2(uint8_t* px, const uint16_t* m, i
   return i;
 }
 
+// m = trunc(255 (a w + b) f), or 0 where w < cut, with w the noise value of
+// bits: four pixels at a time with the scalar formula's operations in its order.
+__attribute__((target("avx2"))) int noiseCoverageAvx2(const uint32_t* bits, const double* f, int n, double cut, double a,
+                                                      double b, uint16_t* m) {
+  const __m256d scale = _mm256_set1_pd(0.000030517578125), one = _mm256_set1_pd(1.0), vcut = _mm256_set1_pd(cut);
+  const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b), k255 = _mm256_set1_pd(255);
+  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d w = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i))), scale), one);
+    __m256d h = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(va, w), vb), _mm256_loadu_pd(f + i));
+    __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(k255, h));
+    __m256i skip = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_cmp_pd(w, vcut, _CMP_LT_OQ)), evens);
+    q = _mm_andnot_si128(_mm256_castsi256_si128(skip), q);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(m + i), _mm_packs_epi32(q, q));
+  }
+  return i;
+}
+
 // Low 32 bits of the lane products (SSE2 has no 32-bit multiply).
 inline __m128i mul32(__m128i a, __m128i b) {
   __m128i even = _mm_mul_epu32(a, b);
@@ -109,6 +128,16 @@ inline uint32_t rowKey(int lo, int k, uint32_t a, const Stroke& s, uint32_t b) {
 
 inline uint16_t byteCoverage(double h) { return uint16_t(int(255 * h)); }
 
+// The textures that scale the coverage by a line in the noise value and
+// skip below a cut: m = w < cut ? 0 : trunc(255 (a w + b) f).
+void noiseCoverage(const uint32_t* bits, const double* f, int n, double cut, double a, double b, uint16_t* m) {
+  int i = avx2() ? noiseCoverageAvx2(bits, f, n, cut, a, b, m) : 0;
+  for (; i < n; i++) {
+    double w = noiseValue(bits[i]);
+    m[i] = w < cut ? 0 : byteCoverage((a * w + b) * f[i]);
+  }
+}
+
 }  // namespace
 
 void rowCoverage(double x, double dy2, double r, bool hard, int lo, int n, double* f) {
@@ -146,10 +175,7 @@ bool textureRow(const Stroke& s, int k, int lo, int n, const double* f, double v
   switch (s.Brush) {
     case 1:
       noiseBits(rowKey(lo, k, 3191, s, 981), n, bits);
-      for (int i = 0; i < n; i++) {
-        double w = noiseValue(bits[i]);
-        m[i] = w < -0.56 ? 0 : byteCoverage((0.08 * w + 0.15) * f[i]);
-      }
+      noiseCoverage(bits, f, n, -0.56, 0.08, 0.15, m);
       return true;
     case 2: plain(0.11); return true;
     case 3:
@@ -161,19 +187,19 @@ bool textureRow(const Stroke& s, int k, int lo, int n, const double* f, double v
       return true;
     }
     case 5:
+      // (0 w + 1) f is f itself.
       noiseBits(rowKey(lo, k, 7043, s, 17), n, bits);
-      for (int i = 0; i < n; i++) m[i] = noiseValue(bits[i]) >= 0.68 ? byteCoverage(f[i]) : 0;
+      noiseCoverage(bits, f, n, 0.68, 0, 1, m);
       return true;
-    case 10: case 12: case 14: {
+    case 10: case 14:
       noiseBits(rowKey(lo, k, 761, s, 31), n, bits);
-      for (int i = 0; i < n; i++) {
-        double g = noiseValue(bits[i]);
-        if (s.Brush == 10) m[i] = g < -0.82 ? 0 : byteCoverage((0.16 * g + 0.23) * f[i]);
-        else if (s.Brush == 12) m[i] = (g < -0.8 && f[i] < 1) ? 0 : byteCoverage(f[i]);
-        else m[i] = g < -0.26 ? 0 : byteCoverage((0.21 * g + 0.36) * f[i]);
-      }
+      if (s.Brush == 10) noiseCoverage(bits, f, n, -0.82, 0.16, 0.23, m);
+      else noiseCoverage(bits, f, n, -0.26, 0.21, 0.36, m);
       return true;
-    }
+    case 12:
+      noiseBits(rowKey(lo, k, 761, s, 31), n, bits);
+      for (int i = 0; i < n; i++) m[i] = (noiseValue(bits[i]) < -0.8 && f[i] < 1) ? 0 : byteCoverage(f[i]);
+      return true;
     case 11: plain(0.35 * v + 0.08); return true;
     case 13: case 17: return false;
     case 15: plain(0.18); return true;

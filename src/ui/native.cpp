@@ -204,8 +204,8 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
-// with the rescue copies, stationery and project tabs they rest on.
+// The open projects' and the stationery's commands ("openTab", "closeTab",
+// "restore:", "tip", "ibrush", "obrush") come first.
 bool native6(const std::string& id) {
   if (studioSetNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
