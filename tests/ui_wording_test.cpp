@@ -160,6 +160,12 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
                            "adjust", "rgb", "fusion", "base", "settings", "process", "rescues", "hotkeys", "manual",
                            "calib", "shelf", "index", "spread", "rotate", "covers", "starred", "calendar", "craft"})
       run(id);
+    // Dialogs that other dialogs' buttons open.
+    for (const char* id : {"mybrush", "covers", "starred", "spread", "rotate"}) {
+      kit.popup = id;
+      paintAt(pass + " dialog " + id);
+      closeAll();
+    }
   }
 
   std::string report() const {
