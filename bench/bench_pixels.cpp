@@ -1,16 +1,18 @@
 // The pixel commands at their largest: pasting a 4096 x 4096 bitmap from the
 // clipboard onto a page of that size, and changing the canvas of a 1080 x
 // 1350 page of 20 layers, each against encoding the layers it makes as PNG
-// with the interactive setting.
+// with the interactive setting; and the transform preview against a render.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "bench.h"
 #include "codec/codec.h"
+#include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
 #include "engine/replay.h"
+#include "engine/warp.h"
 #include "tools/canvas_size.h"
 #include "tools/layers.h"
 #include "tools/paste.h"
@@ -126,6 +128,23 @@ bench::Register canvasBench("pixels canvas", [] {
     for (const Image& im : made) codec::encodePng(im, codec::PngLevel::fast);
   }, 3);
   bench::reportTime("pixels/image scale 1080x1350 to 800x1000, 20 layers vs fast PNG encode of them", "s", scaled, ref, 3.0);
+});
+
+// The transform popup recomposes the page with the current layer warped on
+// every frame it is open: one warp of a full layer against one render.
+bench::Register warpBench("pixels warp", [] {
+  resetEngine();
+  engine.doc.Strokes.push_back(rasterStroke(layerArt(1080, 1350, 9), 2));
+  replayAll();
+  WarpParams p;
+  p.spin = 30;
+  p.stretchX = 140;
+  p.bendY = 40;
+  const Image& layer = *engine.layers[2][0];
+  double ours = bench::seconds([&] { warp(layer, p, nullptr, {0, 0, 1080, 1350}); }, 5);
+  Image page(1080, 1350);
+  double ref = bench::seconds([&] { render(page, 0); }, 5);
+  bench::reportTime("pixels/transform preview of a 1080x1350 layer vs one render", "s", ours, ref, 0);
 });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "compose_fixture.h"
 #include "engine/over_kernel.h"
@@ -135,5 +136,36 @@ TEST(Raster, BilinearHalvingAveragesBlocks) {
     for (int x = 0; x < 2; x++) {
       EXPECT_NEAR(d.get(x, y).R, 150, 1);
       EXPECT_EQ(d.get(x, y).A, 255);
+    }
+}
+
+TEST(Raster, GlyphBlendMatchesPerPixelRounding) {
+  // Every width from 1 to 13 (whole groups of four and each tail), coverage
+  // runs of empty, full and partial pixels, under opaque, translucent and
+  // clear colours; the pixels around each row stay as they were.
+  const RGBA colours[] = {{20, 40, 200, 255}, {90, 10, 60, 128}, {0, 0, 0, 0}, {255, 255, 255, 255}};
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+  for (const RGBA c : colours)
+    for (int n = 1; n <= 13; n++) {
+      const int rows = 3, stride = n + 2;
+      std::vector<uint8_t> cov(size_t(rows * n)), d(size_t(rows * stride * 4));
+      for (uint8_t& a : cov) {
+        const uint32_t r = next();
+        a = r < 80 ? 0 : r < 160 ? 255 : uint8_t(next());
+      }
+      for (uint8_t& v : d) v = uint8_t(next());
+      std::vector<uint8_t> want = d;
+      for (int y = 0; y < rows; y++)
+        for (int i = 0; i < n; i++) {
+          const unsigned a = cov[size_t(y * n + i)];
+          if (a == 0) continue;
+          const unsigned sa = (c.A * a + 127) / 255;
+          const uint8_t s[4] = {c.R, c.G, c.B, c.A};
+          uint8_t* p = want.data() + size_t(y * stride + 1 + i) * 4;
+          for (int k = 0; k < 4; k++) p[k] = uint8_t(std::min(255u, (s[k] * a + 127) / 255 + (p[k] * (255 - sa) + 127) / 255));
+        }
+      overCoverageRows(d.data() + 4, size_t(stride) * 4, cov.data(), size_t(n), n, rows, c);
+      ASSERT_EQ(d, want) << "width " << n << " alpha " << int(c.A);
     }
 }

@@ -8,9 +8,12 @@
 
 #include "export/zip_archive.h"
 #include "project/pages.h"
+#include "project_fixture.h"
 #include "tools_fixture.h"
 
 struct ExportTest : ToolsTest {
+  // A folder of this test's own: tests running side by side never share a file.
+  projtest::TempDir scratch;
   // Every entry of an archive, by name, in the archive's order.
   static std::vector<std::pair<std::string, tarn::ByteVec>> entries(const tarn::ByteVec& zip);
   static std::map<std::string, tarn::ByteVec> entryMap(const tarn::ByteVec& zip) {

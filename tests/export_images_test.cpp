@@ -106,7 +106,7 @@ TEST_F(ImageExports, SingleIsThePageAloneAndSaveWritesOnlyWhatSucceeded) {
   ASSERT_TRUE(parsed);
   EXPECT_EQ(engine.doc.Strokes.size(), parsed->page.Strokes.size());
   // Through the dispatcher every kind lands in its file.
-  const std::string dir = testing::TempDir();
+  const std::string dir = scratch.path.string();
   for (const char* kind : {"alpha", "jpg", "bmp", "tif", "psd", "zip", "ora", "pdf"}) {
     std::string path = dir + "/kind." + kind;
     EXPECT_FALSE(save(path, kind, 0)) << kind;

@@ -266,11 +266,11 @@ TEST_F(OraImport, ARefusedFileLeavesTheProjectAsItWasAndAnAcceptedOneReplacesIt)
   book.bookName = "Viaje";
   book.notebook = true;
   Snapshot before;
-  std::string path = testing::TempDir() + "/refused.ora";
+  std::string path = scratch.file("refused.ora");
   ASSERT_FALSE(atomicWrite(path, oraFile(stack(4000, 32, layer("")))));
   EXPECT_EQ(kOraRefused, readORA(path).msg);
   before.expectSame();
-  EXPECT_FALSE(readORA(testing::TempDir() + "/missing.ora").msg.empty());
+  EXPECT_FALSE(readORA(scratch.file("missing.ora")).msg.empty());
   before.expectSame();
 
   ASSERT_FALSE(atomicWrite(path, oraFile(stack(40, 30, layer("")), {{"a.png", pngOf(box(0, 0, 40, 30, kRed))}})));

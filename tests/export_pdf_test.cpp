@@ -131,14 +131,14 @@ TEST_F(PdfBook, TheCurrentPageItsLayersAndHistoryComeBack) {
 TEST_F(PdfBook, IndependentReadersSeeEveryPage) {
   if (!have("qpdf") || !have("pdfinfo") || !have("pdftoppm")) GTEST_SKIP() << "qpdf and poppler-utils are not installed";
   book3();
-  const std::string path = testing::TempDir() + "/book.pdf";
+  const std::string path = scratch.file("book.pdf");
   ASSERT_FALSE(atomicWrite(path, written()));
   EXPECT_NE(std::string::npos, run("qpdf --check " + path + " 2>&1").find("No syntax or stream encoding errors"));
   const std::string info = run("pdfinfo " + path + " 2>&1");
   EXPECT_NE(std::string::npos, info.find("Pages:           3")) << info;
   EXPECT_NE(std::string::npos, run("pdfinfo -f 1 -l 3 " + path).find("Page    2 size:  30 x 20 pts"));
   // Page 3 drawn at 72 dpi is the blue page, pixel for point.
-  const std::string ppm = testing::TempDir() + "/page";
+  const std::string ppm = scratch.file("page");
   ASSERT_EQ(0, std::system(("pdftoppm -r 72 -f 3 -l 3 -png " + path + " " + ppm).c_str()));
   std::ifstream f(ppm + "-3.png", std::ios::binary);
   Image im = decoded(ByteVec(std::istreambuf_iterator<char>(f), {}));

@@ -315,13 +315,13 @@ TEST_F(PsdImport, ARefusedFileLeavesTheProjectAsItWasAndAnAcceptedOneReplacesIt)
   engine.dirty = false;
   book.bookName = "Viaje";
   Snapshot before;
-  const std::string path = testing::TempDir() + "/refused.psd";
+  const std::string path = scratch.file("refused.psd");
   Doc16 bad;
   bad.depth = 16;
   ASSERT_FALSE(atomicWrite(path, psdFile(bad)));
   EXPECT_EQ(kPsdRefused, importPSD(path).msg);
   before.expectSame();
-  EXPECT_FALSE(importPSD(testing::TempDir() + "/missing.psd").msg.empty());
+  EXPECT_FALSE(importPSD(scratch.file("missing.psd")).msg.empty());
   before.expectSame();
 
   ASSERT_FALSE(atomicWrite(path, fileBytes(kFixtures / "imagemagick_layers.psd")));

@@ -63,7 +63,7 @@ TEST(RescueKey, OneFileOneKeyInAnyLetterCase) {
   for (const Case& c : cases) EXPECT_EQ(sessionID(c.path, 0), c.key) << c.path;
   EXPECT_EQ(sessionID("", 1768467600123456789), "boceto-1768467600123456789");
   EXPECT_EQ(lowerText("ÀÉÎÕÜ ĀĞŁŽ ΑΩΆ ЁЯ Ա ＡＺ ×"), "àéîõü āğłž αωά ёя ա ａｚ ×");
-  EXPECT_EQ(lowerText("bad \xff\xfe bytes"), "bad \xff\xfe bytes");
+  EXPECT_EQ(lowerText("BAD \xff BYTE"), "bad \uFFFD byte");
 }
 
 TEST(RescueNames, TimeStampKeyAndCaption) {

@@ -82,6 +82,8 @@ TEST_F(SettingsTest, EverySettingSurvivesARestart) {
   engine.omitBase = true;
   engine.press = false;
   menus.process.signature = "Ana ñ 日本";
+  menus.process.recordingShape = 2;
+  menus.process.corner = 3;
   closeClean();
 
   start();
@@ -99,6 +101,8 @@ TEST_F(SettingsTest, EverySettingSurvivesARestart) {
   EXPECT_TRUE(engine.adaptive && menus.process.mark && screen.noCat && engine.omitBase);
   EXPECT_FALSE(engine.press);
   EXPECT_EQ(menus.process.signature, "Ana ñ 日本");
+  EXPECT_EQ(menus.process.recordingShape, 2);
+  EXPECT_EQ(menus.process.corner, 3);
 }
 
 TEST_F(SettingsTest, PreferencesOutOfRangeAreIgnoredWhole) {

@@ -1,5 +1,6 @@
 // Every message the program's sources write as a literal (status messages,
-// error values, questions and the message constants) has its form in every
+// error values, questions, the message constants and sentences returned as
+// errors) has its form in every
 // language, so a new message cannot arrive in Spanish only. A literal that a
 // variable part follows ("Guardado: " + kind) is checked with a sample value.
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ bool fileName(const std::string& s) { return s.find(' ') == std::string::npos &&
 
 TEST(UiWordingSources, EveryMessageLiteralHasARow) {
   resetLocale();
-  const std::regex literal(R"re((?:message = |fail\(|Err\(|ask\(|char\* k[A-Za-z]+ = )"((?:[^"\\]|\\.)*)"( \+)?)re");
+  // Messages, and texts returned as error values, which are sentences.
+  const std::regex literal(
+      R"re((?:message = |fail\(|Err\(|ask\(|char\* k[A-Za-z]+ = |(return ))"((?:[^"\\]|\\.)*)"( \+)?)re");
+  const std::regex sentence(R"re([a-záéíóúñ]{3,} )re");
   std::vector<std::string> missing;
   size_t found = 0;
   for (const auto& e : fs::recursive_directory_iterator(kSources)) {
@@ -45,10 +49,10 @@ TEST(UiWordingSources, EveryMessageLiteralHasARow) {
     text << in.rdbuf();
     const std::string src = text.str();
     for (std::sregex_iterator m(src.begin(), src.end(), literal), end; m != end; ++m) {
-      std::string s = (*m)[1];
-      if (s.empty() || fileName(s)) continue;
+      std::string s = (*m)[2];
+      if (s.empty() || fileName(s) || ((*m)[1].matched && !std::regex_search(s, sentence))) continue;
       found++;
-      if ((*m)[2].matched) s += "1";  // a variable part follows
+      if ((*m)[3].matched) s += "1";  // a variable part follows
       if (!translatable(s)) missing.push_back(s + "   (" + fs::relative(e.path(), kSources).string() + ")");
     }
   }

@@ -1,10 +1,11 @@
-// The whole interface in Russian and in Japanese: a walk through the start
+// The whole interface in English, Russian and Japanese: a walk through the start
 // screen, the new-project form, every tool, every menu, every command that a
 // menu, the toolbar or a bottom button runs and the dialogs they open, on an
 // empty page and on a drawn one. Every text drawn and every message box must
-// be in the language (no Spanish or other Latin words beyond names, file
-// kinds, units and key names) and every character must have a glyph in the
-// face it is drawn with.
+// be in the language (no Spanish: in Russian and Japanese no Latin words
+// beyond names, file kinds, units and key names) and every character must
+// have a glyph in the face it is drawn with.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -51,12 +52,17 @@ bool latinLetter(char32_t r) {
   return (r >= U'a' && r <= U'z') || (r >= U'A' && r <= U'Z') || (r >= 0xC0 && r <= 0x24F && r != 0xD7 && r != 0xF7);
 }
 
-// The Latin words of a text that are not kept as they are.
+bool spanishLetter(char32_t r) { return std::u32string_view(U"áéíóúñÁÉÍÓÚÑ¿¡").find(r) != std::u32string_view::npos; }
+
+// The words of a text that are not in the language: in Russian and Japanese
+// any Latin word not kept as it is, in English a word with a Spanish letter.
 std::vector<std::string> foreignWords(std::string_view text) {
+  const bool english = locale.language == 1;
   std::vector<std::string> out;
   std::u32string word;
   auto flush = [&] {
-    if (word.size() > 1 && !kKeptWords.count(utf8(word))) out.push_back(utf8(word));
+    const bool foreign = english ? std::any_of(word.begin(), word.end(), spanishLetter) : word.size() > 1;
+    if (foreign && !kKeptWords.count(utf8(word))) out.push_back(utf8(word));
     word.clear();
   };
   for (char32_t r : runes(text)) {
@@ -97,6 +103,9 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
     std::string_view checked = text;
     if (t.starts_with(tools)) checked = checked.substr(0, tools.size());
     for (const std::string& w : foreignWords(checked)) faults.emplace(t, "word \"" + w + "\" in " + where);
+    // A Spanish text drawn without its translation.
+    if (auto row = locale.dic.find(checked); row != locale.dic.end() && row->second[size_t(locale.language)] != row->first)
+      faults.emplace(t, "untranslated in " + where);
     for (char32_t r : runes(text))
       if (!hasGlyph(f, r)) faults.emplace(t, "no glyph U+" + std::to_string(uint32_t(r)) + " in " + where);
   }
@@ -151,6 +160,12 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
                            "adjust", "rgb", "fusion", "base", "settings", "process", "rescues", "hotkeys", "manual",
                            "calib", "shelf", "index", "spread", "rotate", "covers", "starred", "calendar", "craft"})
       run(id);
+    // Dialogs that other dialogs' buttons open.
+    for (const char* id : {"mybrush", "covers", "starred", "spread", "rotate"}) {
+      kit.popup = id;
+      paintAt(pass + " dialog " + id);
+      closeAll();
+    }
   }
 
   std::string report() const {
@@ -182,5 +197,6 @@ TEST_P(UiWording, EveryTextOfAWalkIsInTheLanguage) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts not in the language:\n" << report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, UiWording, ::testing::Values(2, 3),
-                         [](const auto& info) { return info.param == 2 ? "Russian" : "Japanese"; });
+INSTANTIATE_TEST_SUITE_P(Languages, UiWording, ::testing::Values(1, 2, 3), [](const auto& info) {
+  return std::string(info.param == 1 ? "English" : info.param == 2 ? "Russian" : "Japanese");
+});

@@ -28,6 +28,48 @@ __attribute__((target("avx2"))) int rowCoverageAvx2(double x, double dy2, double
   return i;
 }
 
+// inkRow eight pixels at a time: each 128-bit half holds four pixels, as
+// in the SSE2 loop.
+__attribute__((target("avx2"))) int inkRowAvx2(uint8_t* px, const uint16_t* m, int n, RGBA ink) {
+  const __m256i inkv = _mm256_setr_epi16(ink.R, ink.G, ink.B, 255, ink.R, ink.G, ink.B, 255, ink.R, ink.G, ink.B, 255,
+                                         ink.R, ink.G, ink.B, 255);
+  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127), magic = _mm256_set1_epi16(short(0x8081));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 4 * i));
+    __m256i lo = _mm256_unpacklo_epi8(raw, zero), hi = _mm256_unpackhi_epi8(raw, zero);
+    __m128i m8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+    __m128i p03 = _mm_unpacklo_epi16(m8, m8), p47 = _mm_unpackhi_epi16(m8, m8);
+    __m256i alo = _mm256_setr_m128i(_mm_unpacklo_epi32(p03, p03), _mm_unpacklo_epi32(p47, p47));
+    __m256i ahi = _mm256_setr_m128i(_mm_unpackhi_epi32(p03, p03), _mm_unpackhi_epi32(p47, p47));
+    __m256i tlo = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(inkv, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(c255, alo))), c127);
+    __m256i thi = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(inkv, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(c255, ahi))), c127);
+    __m256i qlo = _mm256_srli_epi16(_mm256_mulhi_epu16(tlo, magic), 7), qhi = _mm256_srli_epi16(_mm256_mulhi_epu16(thi, magic), 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + 4 * i), _mm256_packus_epi16(qlo, qhi));
+  }
+  return i;
+}
+
+// m = trunc(255 (a w + b) f), or 0 where w < cut, with w the noise value of
+// bits: four pixels at a time with the scalar formula's operations in its order.
+__attribute__((target("avx2"))) int noiseCoverageAvx2(const uint32_t* bits, const double* f, int n, double cut, double a,
+                                                      double b, uint16_t* m) {
+  const __m256d scale = _mm256_set1_pd(0.000030517578125), one = _mm256_set1_pd(1.0), vcut = _mm256_set1_pd(cut);
+  const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b), k255 = _mm256_set1_pd(255);
+  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d w = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i))), scale), one);
+    __m256d h = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(va, w), vb), _mm256_loadu_pd(f + i));
+    __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(k255, h));
+    __m256i skip = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_cmp_pd(w, vcut, _CMP_LT_OQ)), evens);
+    q = _mm_andnot_si128(_mm256_castsi256_si128(skip), q);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(m + i), _mm_packs_epi32(q, q));
+  }
+  return i;
+}
+
 // Low 32 bits of the lane products (SSE2 has no 32-bit multiply).
 inline __m128i mul32(__m128i a, __m128i b) {
   __m128i even = _mm_mul_epu32(a, b);
@@ -86,6 +128,16 @@ inline uint32_t rowKey(int lo, int k, uint32_t a, const Stroke& s, uint32_t b) {
 
 inline uint16_t byteCoverage(double h) { return uint16_t(int(255 * h)); }
 
+// The textures that scale the coverage by a line in the noise value and
+// skip below a cut: m = w < cut ? 0 : trunc(255 (a w + b) f).
+void noiseCoverage(const uint32_t* bits, const double* f, int n, double cut, double a, double b, uint16_t* m) {
+  int i = avx2() ? noiseCoverageAvx2(bits, f, n, cut, a, b, m) : 0;
+  for (; i < n; i++) {
+    double w = noiseValue(bits[i]);
+    m[i] = w < cut ? 0 : byteCoverage((a * w + b) * f[i]);
+  }
+}
+
 }  // namespace
 
 void rowCoverage(double x, double dy2, double r, bool hard, int lo, int n, double* f) {
@@ -123,10 +175,7 @@ bool textureRow(const Stroke& s, int k, int lo, int n, const double* f, double v
   switch (s.Brush) {
     case 1:
       noiseBits(rowKey(lo, k, 3191, s, 981), n, bits);
-      for (int i = 0; i < n; i++) {
-        double w = noiseValue(bits[i]);
-        m[i] = w < -0.56 ? 0 : byteCoverage((0.08 * w + 0.15) * f[i]);
-      }
+      noiseCoverage(bits, f, n, -0.56, 0.08, 0.15, m);
       return true;
     case 2: plain(0.11); return true;
     case 3:
@@ -138,19 +187,19 @@ bool textureRow(const Stroke& s, int k, int lo, int n, const double* f, double v
       return true;
     }
     case 5:
+      // (0 w + 1) f is f itself.
       noiseBits(rowKey(lo, k, 7043, s, 17), n, bits);
-      for (int i = 0; i < n; i++) m[i] = noiseValue(bits[i]) >= 0.68 ? byteCoverage(f[i]) : 0;
+      noiseCoverage(bits, f, n, 0.68, 0, 1, m);
       return true;
-    case 10: case 12: case 14: {
+    case 10: case 14:
       noiseBits(rowKey(lo, k, 761, s, 31), n, bits);
-      for (int i = 0; i < n; i++) {
-        double g = noiseValue(bits[i]);
-        if (s.Brush == 10) m[i] = g < -0.82 ? 0 : byteCoverage((0.16 * g + 0.23) * f[i]);
-        else if (s.Brush == 12) m[i] = (g < -0.8 && f[i] < 1) ? 0 : byteCoverage(f[i]);
-        else m[i] = g < -0.26 ? 0 : byteCoverage((0.21 * g + 0.36) * f[i]);
-      }
+      if (s.Brush == 10) noiseCoverage(bits, f, n, -0.82, 0.16, 0.23, m);
+      else noiseCoverage(bits, f, n, -0.26, 0.21, 0.36, m);
       return true;
-    }
+    case 12:
+      noiseBits(rowKey(lo, k, 761, s, 31), n, bits);
+      for (int i = 0; i < n; i++) m[i] = (noiseValue(bits[i]) < -0.8 && f[i] < 1) ? 0 : byteCoverage(f[i]);
+      return true;
     case 11: plain(0.35 * v + 0.08); return true;
     case 13: case 17: return false;
     case 15: plain(0.18); return true;
@@ -174,26 +223,20 @@ void eraserKeep(const Stroke& s, int k, int lo, int n, uint16_t* m) {
 // t / 255 = (t * 0x8081) >> 23 for every 16-bit t: the sums below stay
 // under 2^16.
 void inkRow(uint8_t* px, const uint16_t* m, int n, RGBA ink) {
-  int i = 0;
+  int i = avx2() ? inkRowAvx2(px, m, n, ink) : 0;
   const __m128i inkv = _mm_setr_epi16(ink.R, ink.G, ink.B, 255, ink.R, ink.G, ink.B, 255);
   const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), magic = _mm_set1_epi16(short(0x8081));
   const __m128i zero = _mm_setzero_si128();
   for (; i + 4 <= n; i += 4) {
     __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i));
     __m128i lo = _mm_unpacklo_epi8(raw, zero), hi = _mm_unpackhi_epi8(raw, zero);
-    __m128i alo = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
-    __m128i ahi = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i + 2])), _mm_set1_epi16(short(m[i + 3])));
+    __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i));
+    pairs = _mm_unpacklo_epi16(pairs, pairs);
+    __m128i alo = _mm_unpacklo_epi32(pairs, pairs), ahi = _mm_unpackhi_epi32(pairs, pairs);
     __m128i tlo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, alo), _mm_mullo_epi16(lo, _mm_sub_epi16(c255, alo))), c127);
     __m128i thi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, ahi), _mm_mullo_epi16(hi, _mm_sub_epi16(c255, ahi))), c127);
     __m128i qlo = _mm_srli_epi16(_mm_mulhi_epu16(tlo, magic), 7), qhi = _mm_srli_epi16(_mm_mulhi_epu16(thi, magic), 7);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(qlo, qhi));
-  }
-  for (; i + 2 <= n; i += 2) {
-    __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 4 * i)), zero);
-    __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(short(m[i])), _mm_set1_epi16(short(m[i + 1])));
-    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(inkv, a), _mm_mullo_epi16(p, _mm_sub_epi16(c255, a))), c127);
-    __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(t, magic), 7);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 4 * i), _mm_packus_epi16(q, zero));
   }
   const uint32_t c[4] = {ink.R, ink.G, ink.B, 255};
   for (; i < n; i++)

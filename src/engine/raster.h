@@ -17,6 +17,8 @@ void overCoverage(Image& dst, const Image& src, int coverage);
 // Premultiplied colour c over the n pixels at d, pixel i at coverage cov[i]
 // (the glyph blend of the interface text and of captions).
 void overCoverageRow(uint8_t* d, const uint8_t* cov, int n, RGBA c);
+// The same over a block of rows, dstride and cstride bytes apart.
+void overCoverageRows(uint8_t* d, size_t dstride, const uint8_t* cov, size_t cstride, int n, int rows, RGBA c);
 // src over dst within rectangle r only (same-size images).
 void overRect(Image& dst, const Image& src, IRect r);
 // Approximate bilinear scaling of src into rectangle r of dst, replacing.

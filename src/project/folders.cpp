@@ -1,5 +1,6 @@
-// Folder calls through std::filesystem with UTF-8 paths; folders are made
-// with the system's own call so that they are owner-only from the start.
+// Folder calls with UTF-8 paths: the system's own calls on Windows (wide,
+// extended-length paths), POSIX and std::filesystem elsewhere; folders are
+// made owner-only from the start.
 #include "project/folders.h"
 
 #include <cerrno>
@@ -16,26 +17,9 @@
 
 namespace tarn {
 
-namespace {
-
+#ifndef _WIN32
 namespace fs = std::filesystem;
-
-// The path type must be told that the text is UTF-8, or Windows reads the
-// bytes in the local code page.
-fs::path pathOf(const std::string& s) {
-#ifdef _WIN32
-  return fs::path(winPath(s));
-#else
-  return fs::path(s);
 #endif
-}
-
-std::string textOf(const fs::path& p) {
-  std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
-
-}  // namespace
 
 Err makeOwnerFolder(const std::string& path) {
 #ifdef _WIN32
@@ -63,27 +47,60 @@ Err makeOwnerFolders(const std::string& path) {
   return makeOwnerFolder(path);
 }
 
+#ifdef _WIN32
+// The system's own calls: the extended-length form of a long path is not
+// understood by every std::filesystem.
+Result<std::vector<std::string>> listFolder(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((winPath(path) + L"\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(Err(winError(GetLastError())));
+  std::vector<std::string> names;
+  do {
+    std::wstring_view n = found.cFileName;
+    if (n != L"." && n != L"..") names.push_back(narrow(n));
+  } while (FindNextFileW(h, &found));
+  DWORD e = GetLastError();
+  FindClose(h);
+  if (e != ERROR_NO_MORE_FILES) return std::unexpected(Err(winError(e)));
+  return names;
+}
+
+namespace {
+DWORD attributes(const std::string& path) {
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(winPath(path).c_str());
+}
+}  // namespace
+
+bool isFolder(const std::string& path) {
+  DWORD a = attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isFile(const std::string& path) {
+  DWORD a = attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+#else
 Result<std::vector<std::string>> listFolder(const std::string& path) {
   std::error_code ec;
-  fs::directory_iterator it(pathOf(path), ec);
+  fs::directory_iterator it(path, ec);
   if (ec) return std::unexpected(Err(ec.message()));
   std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    names.push_back(textOf(it->path().filename()));
-  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
   if (ec) return std::unexpected(Err(ec.message()));
   return names;
 }
 
 bool isFolder(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && fs::is_directory(pathOf(path), ec);
+  return !path.empty() && fs::is_directory(path, ec);
 }
 
 bool isFile(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && fs::is_regular_file(pathOf(path), ec);
+  return !path.empty() && fs::is_regular_file(path, ec);
 }
+#endif
 
 std::string lastElement(const std::string& path) {
   size_t cut = path.find_last_of("/\\");

@@ -76,10 +76,12 @@ bool parseList(std::span<const uint8_t> bytes, std::vector<Item>& items) {
   if (root.is_null()) return true;
   simdjson::dom::array a;
   if (root.get_array().get(a)) return false;
+  // Entries past the shelf's limit are never shown: their thumbnails are not decoded.
   for (json::Element e : a) {
+    if (items.size() == kShelfLimit) break;
     Item it;
     if (!readItem(e, it)) return false;
-    if (items.size() < kShelfLimit) items.push_back(std::move(it));
+    items.push_back(std::move(it));
   }
   return true;
 }

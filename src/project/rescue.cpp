@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/clock.h"
+#include "engine/utf8.h"
 #include "project/file_ops.h"
 #include "project/folders.h"
 #include "project/project_file.h"
@@ -16,43 +17,6 @@ namespace tarn {
 namespace {
 
 // ---- lower case ----
-
-// Decodes one UTF-8 rune at s[i]; invalid bytes give -1 and a length of 1.
-char32_t decodeRune(const std::string& s, size_t i, size_t& len) {
-  unsigned c = uint8_t(s[i]);
-  len = 1;
-  int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (n == 0) return c;
-  if (n < 0 || i + size_t(n) >= s.size()) return char32_t(-1);
-  char32_t v = c & (0x3F >> n);
-  for (int k = 1; k <= n; k++) {
-    unsigned d = uint8_t(s[i + size_t(k)]);
-    if ((d & 0xC0) != 0x80) return char32_t(-1);
-    v = (v << 6) | (d & 0x3F);
-  }
-  static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-  if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return char32_t(-1);
-  len = size_t(n) + 1;
-  return v;
-}
-
-void encodeRune(std::string& out, char32_t r) {
-  if (r < 0x80) {
-    out += char(r);
-  } else if (r < 0x800) {
-    out += char(0xC0 | (r >> 6));
-    out += char(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    out += char(0xE0 | (r >> 12));
-    out += char(0x80 | ((r >> 6) & 0x3F));
-    out += char(0x80 | (r & 0x3F));
-  } else {
-    out += char(0xF0 | (r >> 18));
-    out += char(0x80 | ((r >> 12) & 0x3F));
-    out += char(0x80 | ((r >> 6) & 0x3F));
-    out += char(0x80 | (r & 0x3F));
-  }
-}
 
 bool even(char32_t r) { return r % 2 == 0; }
 
@@ -114,13 +78,9 @@ RescueSync& sync() {
 std::string lowerText(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    char32_t r = decodeRune(s, i, len);
-    if (r == char32_t(-1)) out += s[i];
-    else encodeRune(out, lowerRune(r));
-    i += len;
-  }
+  size_t i = 0;
+  char32_t r;
+  while (nextRune(s, i, r)) appendUtf8(out, lowerRune(r));
   return out;
 }
 

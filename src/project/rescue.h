@@ -19,8 +19,8 @@ inline constexpr size_t kMaxRescue = 99614720;  // 95 MiB
 // hexadecimal, "-" and the file name as written ("%x-%s"). For an untitled
 // project (empty path) "boceto-" and the nanoseconds given.
 std::string sessionID(const std::string& path, int64_t ns);
-// The path in lower case (Unicode simple lower case for the alphabets
-// with capitals; other bytes as they are).
+// The text in lower case (Unicode simple lower case for the alphabets
+// with capitals); a byte that is no UTF-8 becomes U+FFFD.
 std::string lowerText(const std::string& s);
 
 // The copy file name of a key at a moment: local time

@@ -136,9 +136,6 @@ bool run6(const std::string& id) {
   } else if (pixelCommand(id)) {
   } else if (textCommand(id)) {
   } else if (bookStudio(id)) {
-  } else if (oneOf(id, {"calib", "station", "recover", "rescues", "tabs", "prefs"})) {
-    // The stationery, the rescue copies, the open projects and the settings
-    // take these ids over as they arrive.
   } else {
     return false;
   }

@@ -128,10 +128,9 @@ void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA
     int gx = int((pen + 32) >> 6) + g.left, gy = baseline - g.top;
     int x0 = std::max(gx, 0), x1 = std::min(gx + g.w, dst.w);
     int y0 = std::max(gy, 0), y1 = std::min(gy + g.h, dst.h);
-    for (int y = y0; y < y1; y++) {
-      const uint8_t* cov = g.cov.data() + size_t(y - gy) * size_t(g.w);
-      if (x1 > x0) overCoverageRow(dst.at(x0, y), cov + (x0 - gx), x1 - x0, c);
-    }
+    if (x1 > x0 && y1 > y0)
+      overCoverageRows(dst.at(x0, y0), size_t(dst.w) * 4, g.cov.data() + size_t(y0 - gy) * size_t(g.w) + size_t(x0 - gx),
+                       size_t(g.w), x1 - x0, y1 - y0, c);
     pen += g.advance;
   }
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ui/kit.h"
 #include "ui/locale.h"
@@ -11,6 +15,28 @@
 
 namespace tarn {
 
+namespace {
+
+// n pixels of the 32-bit pattern v: stores only, no reads of the screen.
+// Where wchar_t is 32 bits wide, wide runs go to the C library's vectorised
+// wmemset.
+void fillPixels(uint8_t* p, int n, uint32_t v) {
+  int i = 0;
+  if constexpr (sizeof(wchar_t) == 4) {
+    if (n >= 16) {
+      std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), size_t(n));
+      return;
+    }
+  }
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(int(v));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + size_t(i) * 4), four);
+#endif
+  for (; i < n; i++) std::memcpy(p + size_t(i) * 4, &v, 4);
+}
+
+}  // namespace
+
 void rect(int x, int y, int w, int h, RGBA c) {
   if (w < 0) { x += w; w = -w; }
   if (h < 0) { y += h; h = -h; }
@@ -18,20 +44,9 @@ void rect(int x, int y, int w, int h, RGBA c) {
   int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
   int y0 = std::max(y, 0), y1 = std::min(y + h, s.h);
   if (x0 >= x1 || y0 >= y1) return;
-  // Whole-pixel stores; rows of a wide fill are copies of its first row.
   uint32_t v;
   std::memcpy(&v, &c, 4);
-  const int n = x1 - x0;
-  auto fillRow = [&](int yy) {
-    uint8_t* p = s.at(x0, yy);
-    for (int i = 0; i < n; i++) std::memcpy(p + size_t(i) * 4, &v, 4);
-  };
-  if (n < 16) {
-    for (int yy = y0; yy < y1; yy++) fillRow(yy);
-    return;
-  }
-  fillRow(y0);
-  for (int yy = y0 + 1; yy < y1; yy++) std::memcpy(s.at(x0, yy), s.at(x0, y0), size_t(n) * 4);
+  for (int yy = y0; yy < y1; yy++) fillPixels(s.at(x0, yy), x1 - x0, v);
 }
 
 void bevel(int x, int y, int w, int h, RGBA c, bool down) {

@@ -204,8 +204,8 @@ std::string saveExtension(const std::string& id) {
   return "";
 }
 
-// "restore:", "tip", "ibrush", "obrush", "openTab" and "closeTab" join here
-// with the rescue copies, stationery and project tabs they rest on.
+// The open projects' and the stationery's commands ("openTab", "closeTab",
+// "restore:", "tip", "ibrush", "obrush") come first.
 bool native6(const std::string& id) {
   if (studioSetNative(id)) return true;
   if (id == "chime") beep(kChimeSound);
@@ -222,26 +222,31 @@ bool native6(const std::string& id) {
   return true;
 }
 
+bool platformCommand(const std::string& id) {
+  if (native6(id)) return true;
+  if (id.starts_with("recent:")) openFile(id.substr(7), false);
+  else if (id == "new") {
+    if (mayDiscard()) newForm();
+  } else if (id == "open") openFile("", false);
+  else if (id == "base") openFile("", true);
+  else if (id == "readora") importLayered("ora", "");
+  else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
+  else if (id == "help") ask(kHelp, kAskInfo);
+  else if (id == "rgb") chooseColour();
+  else if (id == "jacket") {
+    if (std::string path = choose("base", true); !path.empty()) openCover(path);
+  }
+  else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
+  else if (id == "photo") importPhoto();
+  else if (id == "texture") chooseTexture();
+  else return false;
+  return true;
+}
+
 void command(const std::string& id) {
   if (app.modal) return;
   app.modal = true;
-  if (!native6(id)) {
-    if (id.starts_with("recent:")) openFile(id.substr(7), false);
-    else if (id == "new") {
-      if (mayDiscard()) newForm();
-    } else if (id == "open") openFile("", false);
-    else if (id == "base") openFile("", true);
-    else if (id == "readora") importLayered("ora", "");
-    else if (id.starts_with("readora:")) importLayered("ora", id.substr(8));
-    else if (id == "help") ask(kHelp, kAskInfo);
-    else if (id == "rgb") chooseColour();
-    else if (id == "jacket") {
-      if (std::string path = choose("base", true); !path.empty()) openCover(path);
-    }
-    else if (std::string ext = saveExtension(id); !ext.empty()) saveAs(id, ext);
-    else if (id == "photo") importPhoto();
-    else if (id == "texture") chooseTexture();
-  }
+  platformCommand(id);
   app.modal = false;
   app.redraw = true;
   kit.hits.clear();  // a press made while a dialog was open must not hit a stale widget

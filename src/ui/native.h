@@ -10,6 +10,10 @@ namespace tarn {
 // "tarn", ...); empty when the id is not a save command.
 std::string saveExtension(const std::string& id);
 
+// The platform handler's steps without its re-entry guard; false when no
+// step takes the id (it then does nothing at all).
+bool platformCommand(const std::string& id);
+
 // The system sound after a save and for "chime".
 inline constexpr int kChimeSound = 64;
 

@@ -27,8 +27,8 @@ Prefs currentPrefs() {
   p.Sensitivity = engine.sensitivity;
   p.Minimum = engine.minP;
   p.Smoothing = engine.smooth;
-  p.Shape = settings.shape;
-  p.Corner = settings.corner;
+  p.Shape = menus.process.recordingShape;
+  p.Corner = menus.process.corner;
   p.Adaptive = engine.adaptive;
   p.Mark = menus.process.mark;
   p.NoCat = screen.noCat;
@@ -42,8 +42,8 @@ void applyPrefs(const Prefs& p) {
   engine.sensitivity = int(p.Sensitivity);
   engine.minP = int(p.Minimum);
   engine.smooth = int(p.Smoothing);
-  settings.shape = p.Shape;
-  settings.corner = p.Corner;
+  menus.process.recordingShape = int(p.Shape);
+  menus.process.corner = int(p.Corner);
   engine.adaptive = p.Adaptive;
   menus.process.mark = p.Mark;
   screen.noCat = p.NoCat;

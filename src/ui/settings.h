@@ -13,8 +13,6 @@ struct SettingsState {
   // only when this changed, so a file the program could not use is not
   // replaced unless the user changes a setting.
   ByteVec prefsAtStart, optionsAtStart;
-  // Process-GIF frame shape and watermark corner, kept as read.
-  int64_t shape = 0, corner = 0;
 };
 
 extern SettingsState settings;

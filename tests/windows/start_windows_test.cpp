@@ -16,6 +16,7 @@
 #include "ui/app.h"
 #include "ui/drops.h"
 #include "ui/host.h"
+#include "ui/locale.h"
 #include "ui/new_project.h"
 #include "ui/ui_state.h"
 #include "win_fixture.h"
@@ -90,7 +91,9 @@ TEST_F(StartFile, BadPathsGetTheProgramsErrorAndTheWindowGoesOn) {
     tarn::startApp();
     open(c.path);
     ASSERT_EQ(asked.size(), 1u);
-    if (!c.text.empty()) EXPECT_EQ(asked[0].first, c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(asked[0].first, tarn::tr(c.text));  // as the box shows it, in the system's language
+    }
     EXPECT_FALSE(asked[0].first.empty());
     EXPECT_EQ(asked[0].second, tarn::kAskError);
     EXPECT_TRUE(tarn::form.open);
