@@ -91,7 +91,7 @@ Err flip(ByteVec& out) {
   // the renders. Each frame is made alone, the same on any thread.
   PageQueue queue;
   {
-    const size_t threads = size_t(std::clamp(workerCount() - 1, 1, 4));
+    const size_t threads = size_t(std::max(workerCount() - 1, 1));
     std::vector<std::jthread> makers;
     for (size_t t = 0; t < threads; t++)
       makers.emplace_back([&] {

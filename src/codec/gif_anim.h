@@ -33,12 +33,6 @@ Result<ByteVec> encodeGifAnimation(const GifAnimation& a);
 Result<ByteVec> encodeGifFrame(const GifAnimation& a, size_t i);
 Result<ByteVec> joinGifFrames(const GifAnimation& a, std::span<const ByteVec> frames);
 
-// The same file in two steps, so that frames can be compressed side by
-// side: the bytes of frame i alone (its control block, descriptor and
-// compressed pixels), then the file around such blocks.
-Result<ByteVec> gifFrameBlock(const GifAnimation& a, size_t i);
-Result<ByteVec> gifFromBlocks(const GifAnimation& a, const std::vector<ByteVec>& blocks);
-
 // One shown frame: the logical screen after the frame is drawn
 // (premultiplied, transparent pixels 0), with its delay.
 struct ShownFrame {
