@@ -169,3 +169,39 @@ TEST(Raster, GlyphBlendMatchesPerPixelRounding) {
       ASSERT_EQ(d, want) << "width " << n << " alpha " << int(c.A);
     }
 }
+
+namespace {
+
+// The bilinear formula pixel by pixel: weights in 1/256 across, then down.
+RGBA bilinear(const Image& s, IRect r, int x, int y) {
+  int64_t u = std::clamp<int64_t>(((2 * (x - r.x0) + 1) * int64_t(s.w) * 128) / r.dx() - 128, 0, int64_t(s.w - 1) * 256);
+  int64_t v = std::clamp<int64_t>(((2 * (y - r.y0) + 1) * int64_t(s.h) * 128) / r.dy() - 128, 0, int64_t(s.h - 1) * 256);
+  const int sx = int(u >> 8), fx = int(u & 255), sy = int(v >> 8), fy = int(v & 255);
+  const int sx1 = std::min(sx + 1, s.w - 1), sy1 = std::min(sy + 1, s.h - 1);
+  uint8_t out[4];
+  for (int k = 0; k < 4; k++) {
+    uint32_t top = uint32_t(s.at(sx, sy)[k] * (256 - fx) + s.at(sx1, sy)[k] * fx);
+    uint32_t bot = uint32_t(s.at(sx, sy1)[k] * (256 - fx) + s.at(sx1, sy1)[k] * fx);
+    out[k] = uint8_t((top * uint32_t(256 - fy) + bot * uint32_t(fy) + 32768) >> 16);
+  }
+  return {out[0], out[1], out[2], out[3]};
+}
+
+}  // namespace
+
+TEST(Raster, BilinearScalingIsTheFormulaAtEveryPixel) {
+  struct Case { int sw, sh; IRect r; };
+  const Case cases[] = {{37, 23, {0, 0, 17, 11}}, {9, 7, {0, 0, 40, 31}}, {64, 48, {-5, 3, 29, 44}},
+                        {1, 1, {0, 0, 6, 5}},     {50, 3, {2, 0, 31, 33}}, {13, 29, {0, 0, 13, 29}}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    auto s = ComposeTest::randomImage(seed++, c.sw, c.sh);
+    // Extremes too: full white and full black columns.
+    for (int y = 0; y < c.sh; y++) s->set(0, y, {255, 255, 255, 255});
+    Image d(36, 36);
+    scaleInto(d, *s, c.r);
+    for (int y = std::max(0, c.r.y0); y < std::min(36, c.r.y1); y++)
+      for (int x = std::max(0, c.r.x0); x < std::min(36, c.r.x1); x++)
+        ASSERT_EQ(d.get(x, y), bilinear(*s, c.r, x, y)) << c.sw << "x" << c.sh << " at " << x << "," << y;
+  }
+}

@@ -204,18 +204,31 @@ void scaleInto(Image& dst, const Image& src, IRect r) {
     const uint8_t* r0 = src.row(sy);
     const uint8_t* r1 = src.row(sy1);
     uint8_t* out = dst.at(c.x0, y);
+    // (top (256 - fy) + bot fy + 32768) >> 16 per channel, with top and bot
+    // the horizontal blends of the two rows. Both blends are 16-bit pair
+    // products (madd); top and bot, up to 65280, are split into their high
+    // and low bytes so the vertical blend is two more, recombined exactly.
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(255), half = _mm_set1_epi32(32768);
+    const __m128i wy = _mm_set1_epi32(int(uint32_t(256 - fy) | uint32_t(fy) << 16));
     for (int x = 0; x < c.dx(); x++, out += 4) {
       int sx = x0s[size_t(x)], fx = fxs[size_t(x)];
       int sx1 = std::min(sx + 1, src.w - 1);
-      const uint8_t* p00 = r0 + sx * 4;
-      const uint8_t* p01 = r0 + sx1 * 4;
-      const uint8_t* p10 = r1 + sx * 4;
-      const uint8_t* p11 = r1 + sx1 * 4;
-      for (int k = 0; k < 4; k++) {
-        uint32_t top = uint32_t(p00[k] * (256 - fx) + p01[k] * fx);
-        uint32_t bot = uint32_t(p10[k] * (256 - fx) + p11[k] * fx);
-        out[k] = uint8_t((top * uint32_t(256 - fy) + bot * uint32_t(fy) + 32768) >> 16);
-      }
+      int32_t p00, p01, p10, p11;
+      std::memcpy(&p00, r0 + sx * 4, 4);
+      std::memcpy(&p01, r0 + sx1 * 4, 4);
+      std::memcpy(&p10, r1 + sx * 4, 4);
+      std::memcpy(&p11, r1 + sx1 * 4, 4);
+      const __m128i wx = _mm_set1_epi32(int(uint32_t(256 - fx) | uint32_t(fx) << 16));
+      const __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(p00), _mm_cvtsi32_si128(p01)), zero);
+      const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(p10), _mm_cvtsi32_si128(p11)), zero);
+      const __m128i top = _mm_madd_epi16(a, wx), bot = _mm_madd_epi16(b, wx);
+      const __m128i hi = _mm_or_si128(_mm_srli_epi32(top, 8), _mm_slli_epi32(_mm_srli_epi32(bot, 8), 16));
+      const __m128i lo = _mm_or_si128(_mm_and_si128(top, low), _mm_slli_epi32(_mm_and_si128(bot, low), 16));
+      __m128i v = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wy), 8), _mm_madd_epi16(lo, wy));
+      v = _mm_srli_epi32(_mm_add_epi32(v, half), 16);
+      v = _mm_packs_epi32(v, v);
+      const int32_t px = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+      std::memcpy(out, &px, 4);
     }
   }
 }
