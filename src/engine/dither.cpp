@@ -63,6 +63,13 @@ const Candidates& candidates() {
   return c;
 }
 
+// t / 16 rounded half away from zero, as (t + 8 sgn t) / 16 truncates.
+inline int sixteenths(int t) {
+  const int neg = t >> 31;  // all ones below zero
+  const int a = ((t ^ neg) - neg + 8) >> 4;
+  return (a ^ neg) - neg;
+}
+
 }  // namespace
 
 const std::array<RGBA, 256>& plan9Palette() {
@@ -108,10 +115,8 @@ std::vector<uint8_t> ditherPlan9(const Image& im) {
     for (int x = 0; x < w; x++) {
       int* e = &below[size_t(x) * 3];
       int c[3];
-      for (int k = 0; k < 3; k++) {
-        const int t = e[k] + right[k];
-        c[k] = std::clamp(src[x * 4 + k] + (t + 8 * (t > 0) - 8 * (t < 0)) / 16, 0, 255);
-      }
+#pragma GCC unroll 3
+      for (int k = 0; k < 3; k++) c[k] = std::clamp(src[x * 4 + k] + sixteenths(e[k] + right[k]), 0, 255);
       const uint32_t rgb = uint32_t(c[0] << 16 | c[1] << 8 | c[2]);
       uint32_t& slot = memo[size_t((c[0] & 15) << 12 | (c[1] & 63) << 6 | (c[2] & 63))];
       if (slot >> 8 != rgb) slot = rgb << 8 | nearestPlan9(c[0], c[1], c[2]);
@@ -119,6 +124,7 @@ std::vector<uint8_t> ditherPlan9(const Image& im) {
       o[x] = i;
       const RGBA& p = pal[i];
       const int q[3] = {c[0] - p.R, c[1] - p.G, c[2] - p.B};
+#pragma GCC unroll 3
       for (int k = 0; k < 3; k++) {
         right[k] = q[k] * 7;
         if (x > 0) e[int(k) - 3] = pending[k] + q[k] * 3;
