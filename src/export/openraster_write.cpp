@@ -8,9 +8,9 @@
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
-#include "engine/fork_join.h"
 #include "engine/raster.h"
 #include "engine/utf8.h"
+#include "engine/workers.h"
 #include "export/openraster.h"
 #include "export/zip_archive.h"
 
@@ -135,7 +135,7 @@ Err writeORA(ByteVec& b, int f) {
   for (const OraLayer& l : layers) pictures.push_back(l.im ? l.im.get() : &empty);
   pictures.push_back(&thumb);
   std::vector<ByteVec> png(pictures.size());
-  forkJoin(pictures.size(), [&](size_t i) { png[i] = codec::encodePng(*pictures[i], codec::PngLevel::fast); });
+  parallelFor(pictures.size(), [&](size_t i) { png[i] = codec::encodePng(*pictures[i], codec::PngLevel::fast); });
 
   std::vector<ZipEntry> entries;
   entries.push_back({"mimetype", ByteVec{'i', 'm', 'a', 'g', 'e', '/', 'o', 'p', 'e', 'n', 'r', 'a', 's', 't', 'e', 'r'}, true});

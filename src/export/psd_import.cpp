@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/fork_join.h"
 #include "engine/replay.h"
+#include "engine/workers.h"
 #include "export/import_page.h"
 #include "export/psd_reader.h"
 #include "project/project_file.h"
@@ -70,7 +70,7 @@ Result<Doc> parsePSD(std::span<const uint8_t> file) {
   // Each layer's pixels and their raster stroke are made in parallel; the
   // page takes them in order.
   std::vector<Result<Stroke>> strokes(taken.size(), fail(kPsdInvalid));
-  forkJoin(taken.size(), [&](size_t i) {
+  parallelFor(taken.size(), [&](size_t i) {
     auto im = layerPixels(file, *taken[i].layer, int(d.W), int(d.H));
     if (im) strokes[i] = rasterStroke(*im, int64_t(i));
     else strokes[i] = std::unexpected(im.error());
