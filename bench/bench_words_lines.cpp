@@ -71,8 +71,8 @@ bench::Register captionBench("text caption", [] {
   s.Layer = 2;
   s.Ink = {20, 20, 30, 255};
   s.Size = 1;
-  textStamp(s);  // the faces are parsed once, on first use
-  const double ours = bench::seconds([&] { textStamp(s); }, 20);
+  paint(s);  // the faces are parsed once, on first use
+  const double ours = bench::seconds([&] { paint(s); }, 20);
   bench::reportTime("text/stamping a 200-character caption vs FreeType rendering its glyphs", "s", ours,
                     freetypeTime(s.Caption, 32), 2.0);
 });

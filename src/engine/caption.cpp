@@ -98,26 +98,18 @@ CaptionCoverage rasterCaption(const Stroke& s) {
   return out;
 }
 
-void drawCaption(Image& dst, const CaptionCoverage& c, RGBA ink) {
+void drawCaption(Image& dst, const CaptionCoverage& c, RGBA ink, int rows0, int rows1) {
   // The ink as a premultiplied colour.
   const auto mul = [&](uint8_t v) { return uint8_t((v * ink.A + 127) / 255); };
   const RGBA pm{mul(ink.R), mul(ink.G), mul(ink.B), ink.A};
   for (const CaptionGlyph& g : c.glyphs) {
     const int x0 = std::max(g.x, 0), x1 = std::min(g.x + g.w, dst.w);
-    const int y0 = std::max(g.y, 0), y1 = std::min(g.y + g.h, dst.h);
+    const int y0 = std::max({g.y, 0, rows0}), y1 = std::min({g.y + g.h, dst.h, rows1});
     if (x1 <= x0) continue;
     for (int y = y0; y < y1; y++)
       overCoverageRow(dst.at(x0, y), c.cov.data() + g.at + size_t(y - g.y) * size_t(g.w) + size_t(x0 - g.x), x1 - x0,
                       pm);
   }
-}
-
-void textStamp(const Stroke& s) {
-  if (s.Layer < 0 || s.Layer >= kSlots || s.Caption.empty()) return;
-  prepare(s);
-  const CaptionCoverage c = rasterCaption(s);
-  for (auto& f : engine.layers[size_t(s.Layer)])
-    if (f) drawCaption(*f, c, s.Ink);
 }
 
 }  // namespace tarn

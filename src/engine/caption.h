@@ -30,10 +30,7 @@ struct CaptionCoverage {
 };
 CaptionCoverage rasterCaption(const Stroke& s);
 
-// Blends the caption's coverage in the stroke's ink over dst.
-void drawCaption(Image& dst, const CaptionCoverage& c, RGBA ink);
-
-// Draws a caption stroke into every frame image of its layer (prepared first).
-void textStamp(const Stroke& s);
+// Blends the caption's coverage in the stroke's ink over rows [y0, y1) of dst.
+void drawCaption(Image& dst, const CaptionCoverage& c, RGBA ink, int y0 = 0, int y1 = 1 << 30);
 
 }  // namespace tarn

@@ -17,13 +17,37 @@ size_t pixelBytes(const std::array<ConstImageRef, kFrames>& fr) {
   return n;
 }
 
+size_t keyframeBytes() { return liveTileBytes(); }
+
+// The entry of the given kind used longest ago, or none.
+std::vector<CacheEntry>::iterator oldest(bool keyframe) {
+  auto& c = layerCache;
+  auto best = c.entries.end();
+  for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
+    if (it->keyframe == keyframe && (best == c.entries.end() || it->used < best->used)) best = it;
+  return best;
+}
+
+void drop(std::vector<CacheEntry>::iterator e) {
+  layerCache.bytes -= e->bytes;
+  layerCache.entries.erase(e);
+}
+
+// Whole images go before keyframes: a keyframe saves a replay of everything
+// below it, a whole image at most the strokes since the keyframe before.
 void evictUntil(size_t limit) {
   auto& c = layerCache;
-  while (c.bytes > limit && !c.entries.empty()) {
-    auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
-                                   [](const CacheEntry& a, const CacheEntry& b) { return a.used < b.used; });
-    c.bytes -= oldest->bytes;
-    c.entries.erase(oldest);
+  while (cacheBytes() > limit && !c.entries.empty()) {
+    auto e = oldest(false);
+    drop(e != c.entries.end() ? e : oldest(true));
+  }
+}
+
+void evictKeyframesUntil(size_t limit) {
+  while (keyframeBytes() > limit) {
+    auto e = oldest(true);
+    if (e == layerCache.entries.end()) return;
+    drop(e);
   }
 }
 
@@ -39,8 +63,24 @@ void keep(const KeyRef& key, int slot, std::array<ConstImageRef, kFrames> frames
       return;
     }
   evictUntil(c.budget - bytes);
-  c.entries.push_back({key, slot, std::move(frames), bytes, ++c.clock});
+  CacheEntry e;
+  e.key = key;
+  e.slot = slot;
+  e.frames = std::move(frames);
+  e.bytes = bytes;
+  e.used = ++c.clock;
+  c.entries.push_back(std::move(e));
   c.bytes += bytes;
+}
+
+KeyRef keyOf(size_t n) {
+  const Doc& d = engine.doc;
+  auto k = std::make_shared<PageKey>();
+  k->strokes = d.Strokes.prefix(n);
+  if (n > 0) k->last = d.Strokes[n - 1];
+  k->W = d.W;
+  k->H = d.H;
+  return k;
 }
 
 KeyRef keyNow() {
@@ -49,13 +89,8 @@ KeyRef keyNow() {
   if (const KeyRef& k = c.lastKey; k && k->strokes.sameList(d.Strokes) && k->strokes.size() == d.Strokes.size() &&
                                    k->W == d.W && k->H == d.H && (d.Strokes.empty() || k->last == d.Strokes.back()))
     return k;
-  auto k = std::make_shared<PageKey>();
-  k->strokes = d.Strokes.prefix(d.Strokes.size());
-  if (!d.Strokes.empty()) k->last = d.Strokes.back();
-  k->W = d.W;
-  k->H = d.H;
-  c.lastKey = k;
-  return k;
+  c.lastKey = keyOf(d.Strokes.size());
+  return c.lastKey;
 }
 
 // The slot's images are still the ones its key was said of.
@@ -101,6 +136,40 @@ const SlotStrokes& slotOf(const PageKey& k, int l) {
 }
 
 }  // namespace
+
+size_t cacheBytes() { return layerCache.bytes + keyframeBytes(); }
+
+size_t keyframeSpacing(size_t n) {
+  // About 64 keyframes along a slot, none closer than 32 strokes apart.
+  size_t k = 32;
+  while (k * 64 < n) k *= 2;
+  return k;
+}
+
+size_t keyframesPerReplay(size_t pageBytes) {
+  return std::clamp<size_t>(layerCache.budget / std::max<size_t>(pageBytes, 1), 4, 256);
+}
+
+void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids) {
+  auto& c = layerCache;
+  const Doc& d = engine.doc;
+  if (n == 0 || n > d.Strokes.size() || !validSlot(l)) return;
+  for (CacheEntry& e : c.entries)
+    if (e.keyframe && e.slot == l && e.key->strokes.sameList(d.Strokes) && e.key->strokes.size() == n &&
+        e.key->W == d.W && e.key->H == d.H && e.key->last == d.Strokes[n - 1]) {
+      e.used = ++c.clock;
+      return;
+    }
+  CacheEntry e;
+  e.key = keyOf(n);
+  e.slot = l;
+  e.grids = std::move(grids);
+  e.keyframe = true;
+  e.used = ++c.clock;
+  c.entries.push_back(std::move(e));
+  evictKeyframesUntil(c.budget / 4 * 3);
+  evictUntil(c.budget);
+}
 
 void setCacheBudget(size_t bytes) {
   layerCache.budget = bytes;

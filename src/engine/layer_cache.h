@@ -14,14 +14,20 @@
 // images it was said of, so a replaced or cleared image is never mistaken
 // for one. Images about to be dropped are kept in the cache (moved, not
 // copied); a slot about to be drawn on is copied in first, once per edit.
-// The cache holds at most `budget` bytes of pixels (256 MiB by default) and
-// drops the entries used longest ago first.
+// Replays also leave keyframes behind: a slot's images at intervals along
+// its strokes, kept as shared tiles (engine/tiles.h), so that any earlier
+// state is rebuilt from the nearest keyframe below it.
+//
+// The cache holds at most `budget` bytes of pixels (256 MiB by default), of
+// which keyframes take at most three quarters; whole images are dropped
+// before keyframes, each kind the one used longest ago first.
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/tiles.h"
 
 namespace tarn {
 
@@ -40,8 +46,10 @@ using KeyRef = std::shared_ptr<const PageKey>;
 struct CacheEntry {
   KeyRef key;
   int slot = 0;
-  std::array<ConstImageRef, kFrames> frames{};
-  size_t bytes = 0;
+  std::array<ConstImageRef, kFrames> frames{};  // whole images, or
+  std::array<TileGridRef, kFrames> grids{};     // a keyframe's tiles
+  bool keyframe = false;
+  size_t bytes = 0;  // whole images only: tiles are counted as they live
   uint64_t used = 0;  // when last stored or used
 };
 
@@ -74,6 +82,18 @@ void touchSlot(int64_t l);
 void retireSlot(int64_t l);
 // Slot l now holds frames that are a replay of the current page.
 void settleSlot(int64_t l);
+
+// Keeps slot l's images after the first n strokes of engine.doc as a
+// keyframe (absent frames have no grid).
+void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids);
+// Bytes the cache holds: whole images and live tiles.
+size_t cacheBytes();
+// Keyframe spacing, in strokes of one slot, for a slot of n strokes: a power
+// of two, so that passes over the same strokes keep the same keyframes.
+size_t keyframeSpacing(size_t n);
+// At most this many keyframes are made by one replay of a page whose frame
+// image takes pageBytes: the latest ones, as many as the budget can hold.
+size_t keyframesPerReplay(size_t pageBytes);
 
 // How many of `strokes` (slot l of engine.doc) a key's slot l replays, or
 // -1 when its strokes of slot l are not the first of them.

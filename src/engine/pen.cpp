@@ -35,6 +35,7 @@ void decodeStencil(Stroke& s) {
 // frame images to dab(f, x, y, v) in drawing order.
 template <class DabFn>
 void walk(Pen& t, const Stroke& s, P p, int frames, DabFn&& dab) {
+  p = withinReach(p, engine.doc.W, engine.doc.H);
   P a = t.begun ? t.raw : p;
   double d = std::hypot(p.X - a.X, p.Y - a.Y);
   int n = std::max(1, int(std::ceil(d / 1.7)));
@@ -74,6 +75,12 @@ int framesInUse(const FrameSet& frames) {
 }
 
 }  // namespace
+
+P withinReach(P p, int64_t w, int64_t h) {
+  p.X = std::clamp(p.X, -kReach, double(w) + kReach);
+  p.Y = std::clamp(p.Y, -kReach, double(h) + kReach);
+  return p;
+}
 
 void add(Pen& t, Stroke& s, P p) {
   if (s.Layer < 0 || s.Layer >= kSlots) return;

@@ -17,6 +17,13 @@ struct Pen {
   double step = 0;          // nib strokes: path length of the next dab
 };
 
+// Samples lie within this distance of the page: live capture keeps them
+// within 100 pixels, and a carbon copy moves a layer's by 3 pixels, at most
+// once per layer. The pen takes a sample further out as lying on this
+// border, so a hostile file's far samples cost no more than near ones.
+inline constexpr double kReach = 1024;
+P withinReach(P p, int64_t w, int64_t h);
+
 // Draws the path from t.raw to p into the frame images of slot s.Layer.
 // The stroke is only read, except that its decoded stencil may be filled in.
 void add(Pen& t, Stroke& s, P p);

@@ -42,7 +42,6 @@ void beginReplay() {
 
 namespace {
 
-constexpr int64_t kSerialRun = 4;  // fewer whole strokes than this are painted one by one
 
 int64_t unitsOf(const Stroke& s) { return std::max<int64_t>(1, replaySamples(s)); }
 
@@ -82,14 +81,10 @@ void noteWhole(int64_t a, int64_t b) {
 }
 
 // Strokes [a, b) painted whole, as paint() one after another would leave
-// them: longer runs on the engine's workers, slot by slot.
+// them, on the engine's workers, slot by slot.
 void paintWhole(int64_t a, int64_t b) {
   const auto& strokes = engine.doc.Strokes;
   if (replayState.noting) noteWhole(a, b);
-  if (b - a < kSerialRun) {
-    for (int64_t i = a; i < b; i++) paint(strokes[size_t(i)]);
-    return;
-  }
   std::array<int, kSlots> jobOf;
   jobOf.fill(-1);
   std::vector<LayerJob> jobs;

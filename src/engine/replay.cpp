@@ -19,13 +19,6 @@ namespace {
 
 ImageRef blankFrame() { return std::make_shared<Image>(int(engine.doc.W), int(engine.doc.H)); }
 
-// A W x H copy of a decoded image placed at the origin (replacing).
-ImageRef pageSized(const Image& im) {
-  auto out = blankFrame();
-  copyOnto(*out, im, 0, 0);
-  return out;
-}
-
 std::shared_ptr<Mask> alphaMask(const Image& im) { return alphaMask(im, int(engine.doc.W), int(engine.doc.H)); }
 
 bool slotOk(int64_t l) { return l >= 0 && l < kSlots; }
@@ -56,49 +49,7 @@ void prepare(const Stroke& s) {
 void paint(const Stroke& s) {
   if (!slotOk(s.Layer)) return;
   touchSlot(s.Layer);
-  FrameSet& fr = engine.layers[size_t(s.Layer)];
-  switch (kindOf(s)) {
-    case StrokeKind::text:
-      textStamp(s);
-      return;
-    case StrokeKind::frameSet: {
-      const Bytes* entries[4] = {&s.Raster, &s.Variants[0], &s.Variants[1], &s.Variants[2]};
-      for (int i = 0; i < kFrames; i++)
-        if (auto im = decode(*entries[i])) fr[i] = pageSized(*im);
-      return;
-    }
-    case StrokeKind::raster: {
-      auto im = decode(s.Raster);
-      if (!im) return;
-      prepare(s);
-      ImageRef src = (im->w == engine.doc.W && im->h == engine.doc.H) ? nullptr : pageSized(*im);
-      const Image& top = src ? *src : *im;
-      for (auto& f : fr)
-        if (f) over(*f, top);
-      return;
-    }
-    case StrokeKind::fill: {
-      prepare(s);
-      const uint8_t c[4] = {s.Ink.R, s.Ink.G, s.Ink.B, s.Ink.A};
-      for (auto& f : fr) {
-        if (!f) continue;
-        for (const Run& r : s.Runs) {
-          if (r.Y < 0 || r.Y >= f->h) continue;
-          int64_t x0 = std::max<int64_t>(0, std::min(r.X, r.End)), x1 = std::min<int64_t>(f->w, std::max(r.X, r.End));
-          uint8_t* px = f->row(int(r.Y));
-          for (int64_t x = x0; x < x1; x++) std::memcpy(px + x * 4, c, 4);
-        }
-      }
-      return;
-    }
-    case StrokeKind::pen: {
-      Pen pen;
-      Stroke copy = s;
-      if (!copy.stencil && !copy.Restrict.empty()) copy.stencil = readStencil(copy.Restrict);
-      for (const P& p : s.Points) add(pen, copy, p);
-      return;
-    }
-  }
+  runStroke(engine.layers[size_t(s.Layer)], s);
 }
 
 namespace {
@@ -123,31 +74,93 @@ struct Progress {
   }
 };
 
+// The keyframes a replay of the jobs leaves: along each slot at its spacing,
+// the latest ones first, as many as the budget can hold; none where the
+// strokes after it are all replayed anyway.
+void planKeyframes(std::vector<LayerJob>& jobs, const std::vector<size_t>& from,
+                   const std::vector<SlotStrokes>& bySlot) {
+  struct Candidate {
+    uint32_t stroke, job, after;
+  };
+  std::vector<Candidate> all;
+  for (uint32_t j = 0; j < jobs.size(); j++) {
+    const SlotStrokes& strokes = bySlot[size_t(jobs[j].slot)];
+    const size_t k = keyframeSpacing(strokes.size());
+    for (size_t c = (from[j] / k + 1) * k; c < strokes.size(); c += k)
+      all.push_back({strokes[c - 1], j, uint32_t(c - 1 - from[j])});
+  }
+  std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.stroke > b.stroke; });
+  all.resize(std::min(all.size(), keyframesPerReplay(size_t(engine.doc.W) * size_t(engine.doc.H) * 4)));
+  std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.after < b.after; });
+  for (const Candidate& c : all) jobs[c.job].keys.push_back({c.after, {}});
+}
+
+// Keeps the keyframes the jobs took, oldest strokes first, so the budget
+// drops those first.
+void keepKeyframes(const std::vector<LayerJob>& jobs) {
+  struct Made {
+    uint32_t stroke;
+    int slot;
+    const Keyframe* key;
+  };
+  std::vector<Made> made;
+  for (const LayerJob& j : jobs)
+    for (const Keyframe& k : j.keys) made.push_back({j.strokes[k.after], j.slot, &k});
+  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.stroke < b.stroke; });
+  for (const Made& m : made) {
+    std::array<TileGridRef, kFrames> grids;
+    for (int f = 0; f < kFrames; f++) grids[size_t(f)] = m.key->grids[size_t(f)];
+    keepKeyframe(size_t(m.stroke) + 1, m.slot, std::move(grids));
+  }
+}
+
+// The starting images of a job: copies of a cached entry's, restored from
+// its tiles when it is a keyframe; the work is split by rows.
+void startFrom(std::vector<LayerJob>& jobs, const std::vector<CacheEntry>& bases) {
+  const int W = int(engine.doc.W), H = int(engine.doc.H);
+  const int blocks = std::max(1, (H + 63) / 64);
+  for (size_t j = 0; j < jobs.size(); j++)
+    for (int f = 0; f < kFrames; f++)
+      if (bases[j].frames[size_t(f)] || bases[j].grids[size_t(f)]) jobs[j].frames[size_t(f)] = std::make_shared<Image>(W, H);
+  parallelFor(jobs.size() * kFrames * size_t(blocks), [&](size_t i) {
+    const size_t j = i / (kFrames * size_t(blocks)), f = i / size_t(blocks) % kFrames;
+    const int y0 = int(i % size_t(blocks)) * 64, y1 = std::min(H, y0 + 64);
+    Image* out = jobs[j].frames[f].get();
+    if (!out) return;
+    if (const auto& g = bases[j].grids[f]) restoreRows(*g, *out, y0, y1);
+    else std::memcpy(out->row(y0), bases[j].frames[f]->row(y0), size_t(W) * 4 * size_t(y1 - y0));
+  });
+  for (size_t j = 0; j < jobs.size(); j++) jobs[j].baseGrids = bases[j].grids;
+}
+
 // Rebuilds the given slots of the page, each from the cached state that
 // replays most of its strokes, and leaves every other slot as it is.
 void rebuildSlots(const std::vector<int>& slots, const std::vector<SlotStrokes>& bySlot) {
   std::vector<LayerJob> jobs;
-  std::vector<std::array<ConstImageRef, kFrames>> bases;
+  std::vector<CacheEntry> bases;
+  std::vector<size_t> from;
   for (int l : slots) {
     const SlotStrokes& all = bySlot[size_t(l)];
     retireSlot(l);
-    size_t from = 0;
-    const CacheEntry* e = all.empty() ? nullptr : bestBase(l, all, from);
+    size_t count = 0;
+    const CacheEntry* e = all.empty() ? nullptr : bestBase(l, all, count);
     LayerJob j;
     j.slot = l;
-    j.strokes.assign(all.begin() + std::ptrdiff_t(from), all.end());
+    j.strokes.assign(all.begin() + std::ptrdiff_t(count), all.end());
     jobs.push_back(std::move(j));
-    bases.push_back(e ? e->frames : std::array<ConstImageRef, kFrames>{});
+    bases.push_back(e ? *e : CacheEntry{});
+    from.push_back(count);
   }
-  parallelFor(jobs.size() * kFrames, [&](size_t i) {
-    if (const auto& b = bases[i / kFrames][i % kFrames]) jobs[i / kFrames].frames[i % kFrames] = std::make_shared<Image>(*b);
-  });
+  startFrom(jobs, bases);
+  bases.clear();
+  planKeyframes(jobs, from, bySlot);
   Progress progress;
   runJobs(jobs, std::ref(progress));
   for (LayerJob& j : jobs) {
     engine.layers[size_t(j.slot)] = std::move(j.frames);
     settleSlot(j.slot);
   }
+  keepKeyframes(jobs);
 }
 
 std::vector<SlotStrokes> strokesBySlot(int64_t only = -1) {

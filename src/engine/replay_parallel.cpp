@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/caption.h"
 #include "engine/dab.h"
 #include "engine/over_kernel.h"
 #include "engine/pen.h"
@@ -16,25 +17,37 @@ namespace tarn {
 namespace {
 
 // A chunk holds at most about this many dabs (40 bytes each) and this many
-// bytes of decoded payloads, besides one stroke that alone is larger.
+// bytes of decoded payloads, besides one stroke that alone is larger. A pen
+// stroke with more dabs than a chunk is painted in parts of that many.
 constexpr size_t kChunkDabs = size_t(1) << 19;
 constexpr size_t kChunkBytes = size_t(128) << 20;
 // Band heights are multiples of 8 rows, so hard-pixel blocks never straddle
 // two bands and the row kernels meet pixels in the same groups as over a
-// whole image.
+// whole image; each band also holds whole keyframe tiles.
 constexpr int kBandAlign = 8;
+static_assert(kBandAlign % kTileH == 0);
 
 constexpr uint8_t bit(int f) { return uint8_t(1u << f); }
+
+// One stroke of a job, in the order of the page.
+struct Entry {
+  const Stroke* s = nullptr;
+  uint32_t job = 0;
+  int key = -1;  // the job's keyframe taken after this stroke
+};
 
 // One stroke of a chunk, with everything its bands need decided beforehand.
 struct Step {
   const Stroke* s = nullptr;
   uint32_t job = 0;
+  int key = -1;
   StrokeKind kind = StrokeKind::pen;
   bool copyFrames = false;  // frames 1..3 become copies of frame 0 before drawing
-  uint8_t targets = 0;      // raster and fill: the frame images drawn on
+  bool last = true;         // pen strokes painted in parts: this part is the last
+  uint8_t targets = 0;      // raster, fill and text: the frame images drawn on
   int frames = 0;           // pen: frame images the path draws on
   std::array<ConstImageRef, kFrames> payload{};  // decoded, page-sized
+  std::shared_ptr<const CaptionCoverage> caption;
   std::shared_ptr<const Stroke> restricted;      // pen: copy carrying its decoded stencil
   int stencil = -1;                              // index into the chunk's stencil table
   std::vector<PathDab> dabs;
@@ -48,15 +61,19 @@ ConstImageRef pageSized(Image im, int w, int h) {
   return out;
 }
 
-// Dabs a pen stroke may make, for sizing chunks: sub-steps of the raw path,
-// a few dabs each, on every frame a wobbling stroke draws.
-size_t dabEstimate(const Stroke& s) {
+// Dabs a pen stroke may make, for sizing chunks: sub-steps of the path, a
+// few dabs each, on every frame a wobbling stroke draws.
+size_t dabEstimate(const Stroke& s, int64_t w, int64_t h) {
+  if (kindOf(s) != StrokeKind::pen) return 0;
   size_t n = 0;
-  const P* a = nullptr;
-  for (const P& p : s.Points) {
-    double d = a ? std::hypot(p.X - a->X, p.Y - a->Y) : 0;
-    n += size_t(std::min(1e6, std::max(1.0, std::ceil(d / 1.7))));
-    a = &p;
+  P a{};
+  bool first = true;
+  for (const P& raw : s.Points) {
+    P p = withinReach(raw, w, h);
+    double d = first ? 0 : std::hypot(p.X - a.X, p.Y - a.Y);
+    n += size_t(std::max(1.0, std::ceil(d / 1.7)));
+    a = p;
+    first = false;
   }
   return n * 3 * (s.Wiggle != 0 ? kFrames : 1);
 }
@@ -77,12 +94,11 @@ int framesInUse(uint8_t have) {
 }
 
 struct Runner {
-  const Doc& d;
   std::vector<LayerJob>& jobs;
   int W, H;
   std::vector<uint8_t> have;  // per job: frame images that exist (bit f)
 
-  // prepare(): frame 0 exists; a wobbling stroke copies it to frames 1..3.
+  // Frame 0 exists; a wobbling stroke copies it to frames 1..3.
   void prepare(Step& st, std::vector<std::pair<uint32_t, int>>& make) {
     uint8_t& h = have[st.job];
     auto need = [&](int f) {
@@ -120,6 +136,8 @@ struct Runner {
         const Bytes* entries[kFrames] = {&st.s->Raster, &st.s->Variants[0], &st.s->Variants[1], &st.s->Variants[2]};
         for (int f = 0; f < kFrames; f++)
           if (auto im = decode(*entries[f])) st.payload[size_t(f)] = pageSized(std::move(*im), W, H);
+      } else if (st.kind == StrokeKind::text) {
+        st.caption = std::make_shared<const CaptionCoverage>(rasterCaption(*st.s));
       }
     });
     for (Step& st : steps)
@@ -130,7 +148,8 @@ struct Runner {
       }
   }
 
-  // Which frame images each stroke makes and draws on, in stroke order.
+  // Which frame images each stroke makes and draws on, in stroke order, and
+  // the grids of the keyframes taken after them.
   void decideFrames(std::vector<Step>& steps) {
     std::vector<std::pair<uint32_t, int>> make;
     for (Step& st : steps) {
@@ -148,6 +167,7 @@ struct Runner {
           st.targets = have[st.job];
           break;
         case StrokeKind::fill:
+        case StrokeKind::text:
           prepare(st, make);
           st.targets = have[st.job];
           break;
@@ -156,12 +176,27 @@ struct Runner {
           prepare(st, make);
           st.frames = framesInUse(have[st.job]);
           break;
-        case StrokeKind::text: break;
       }
+      if (st.key >= 0)
+        for (int f = 0; f < kFrames; f++)
+          if (have[st.job] & bit(f)) jobs[st.job].keys[size_t(st.key)].grids[size_t(f)] = std::make_shared<TileGrid>(W, H);
     }
     parallelFor(make.size(), [&](size_t i) {
       jobs[make[i].first].frames[size_t(make[i].second)] = std::make_shared<Image>(W, H);
     });
+  }
+
+  // Appends the dabs of the path to p that can reach the page.
+  void walkTo(Step& st, Pen& t, const P& p) const {
+    size_t from = st.dabs.size();
+    pathDabs(t, *st.s, p, st.frames, st.dabs);
+    auto off = [&](const PathDab& d) { return d.hi < 0 || d.lo >= H; };
+    st.dabs.erase(std::remove_if(st.dabs.begin() + std::ptrdiff_t(from), st.dabs.end(), off), st.dabs.end());
+  }
+
+  static void bound(Step& st) {
+    st.lo = 1 << 30, st.hi = -(1 << 30);
+    for (const PathDab& d : st.dabs) st.lo = std::min(st.lo, d.lo), st.hi = std::max(st.hi, d.hi);
   }
 
   void walkPaths(std::vector<Step>& steps) {
@@ -169,8 +204,8 @@ struct Runner {
       Step& st = steps[i];
       if (st.frames == 0) return;
       Pen t;
-      for (const P& p : st.s->Points) pathDabs(t, *st.s, p, st.frames, st.dabs);
-      for (const PathDab& d : st.dabs) st.lo = std::min(st.lo, d.lo), st.hi = std::max(st.hi, d.hi);
+      for (const P& p : st.s->Points) walkTo(st, t, p);
+      bound(st);
     });
   }
 
@@ -202,6 +237,10 @@ struct Runner {
         }
         return;
       }
+      case StrokeKind::text:
+        for (int f = 0; f < kFrames; f++)
+          if (st.targets & bit(f)) drawCaption(*fr[size_t(f)], *st.caption, st.s->Ink, y0, y1);
+        return;
       case StrokeKind::pen: {
         if (st.hi < y0 || st.lo >= y1) return;
         const Stroke& s = st.restricted ? *st.restricted : *st.s;
@@ -210,7 +249,17 @@ struct Runner {
           if (d.hi >= y0 && d.lo < y1) dot(*fr[size_t(d.frame)], s, d.x, d.y, d.v, rows);
         return;
       }
-      case StrokeKind::text: return;
+    }
+  }
+
+  // The keyframe's tiles of rows [y0, y1), shared with the keyframe before.
+  void capture(uint32_t j, int key, int y0, int y1) const {
+    LayerJob& job = jobs[j];
+    Keyframe& kf = job.keys[size_t(key)];
+    for (int f = 0; f < kFrames; f++) {
+      if (!kf.grids[size_t(f)]) continue;
+      const TileGrid* prev = key > 0 ? job.keys[size_t(key) - 1].grids[size_t(f)].get() : job.baseGrids[size_t(f)].get();
+      captureRows(*job.frames[size_t(f)], prev, *kf.grids[size_t(f)], y0, y1);
     }
   }
 
@@ -231,30 +280,73 @@ struct Runner {
     parallelFor(active.size() * size_t(bands), [&](size_t t) {
       uint32_t j = active[t / size_t(bands)];
       int y0 = int(t % size_t(bands)) * rows, y1 = std::min(H, y0 + rows);
-      for (uint32_t i : perJob[j]) paintBand(steps[i], jobs[j].frames, y0, y1);
+      for (uint32_t i : perJob[j]) {
+        const Step& st = steps[i];
+        paintBand(st, jobs[j].frames, y0, y1);
+        if (st.key >= 0 && st.last) capture(j, st.key, y0, y1);
+      }
     });
+  }
+
+  // A pen stroke with more dabs than a chunk holds, walked on this thread
+  // and painted a chunk's worth of dabs at a time.
+  void paintLong(std::vector<Step>& steps) {
+    Step& st = steps[0];
+    Pen t;
+    const auto& pts = st.s->Points;
+    for (size_t i = 0; i < pts.size(); i++) {
+      walkTo(st, t, pts[i]);
+      st.last = i + 1 == pts.size();
+      if (st.dabs.size() < kChunkDabs && !st.last) continue;
+      bound(st);
+      paintChunk(steps);
+      st.dabs.clear();
+      st.copyFrames = false;
+    }
+  }
+
+  void run(const std::vector<Entry>& order, const std::function<void(double)>& progress) {
+    for (uint32_t j = 0; j < jobs.size(); j++)
+      for (int f = 0; f < kFrames; f++)
+        if (jobs[j].frames[size_t(f)]) have[j] |= bit(f);
+    const size_t page = size_t(W) * size_t(H) * 4;
+    std::vector<size_t> dabsOf(order.size()), bytesOf(order.size());
+    double total = 0, done = 0;
+    for (size_t k = 0; k < order.size(); k++) {
+      dabsOf[k] = dabEstimate(*order[k].s, W, H);
+      bytesOf[k] = payloadEstimate(*order[k].s, page);
+      total += double(dabsOf[k] + bytesOf[k] / 64 + 1);
+    }
+    for (size_t k = 0; k < order.size();) {
+      std::vector<Step> steps;
+      size_t dabs = 0, bytes = 0;
+      for (; k < order.size(); k++) {
+        const size_t nd = dabsOf[k], nb = bytesOf[k];
+        if (!steps.empty() && (dabs + nd > kChunkDabs || bytes + nb > kChunkBytes)) break;
+        dabs += nd;
+        bytes += nb;
+        done += double(nd + nb / 64 + 1);
+        Step st;
+        st.s = order[k].s;
+        st.job = order[k].job;
+        st.key = order[k].key;
+        st.kind = kindOf(*st.s);
+        steps.push_back(std::move(st));
+      }
+      decodePayloads(steps);
+      decideFrames(steps);
+      if (steps.size() == 1 && dabs > kChunkDabs && steps[0].frames > 0) {
+        paintLong(steps);
+      } else {
+        walkPaths(steps);
+        paintChunk(steps);
+      }
+      if (progress) progress(total > 0 ? done / total : 1);
+    }
   }
 };
 
-// Slots holding strokes that are painted by other means than pixel rows
-// (text stamps) are replayed one stroke after another on the calling thread.
-bool rowWise(const Doc& d, const LayerJob& j) {
-  for (uint32_t i : j.strokes)
-    if (kindOf(d.Strokes[i]) == StrokeKind::text) return false;
-  return true;
-}
-
 uint64_t replayed = 0;
-
-void replayInOrder(LayerJob& j) {
-  replayed += j.strokes.size();
-  FrameSet kept = engine.layers[size_t(j.slot)];
-  engine.layers[size_t(j.slot)] = j.frames;
-  for (uint32_t i : j.strokes) paint(engine.doc.Strokes[i]);
-  j.frames = engine.layers[size_t(j.slot)];
-  engine.layers[size_t(j.slot)] = kept;
-  j.strokes.clear();
-}
 
 }  // namespace
 
@@ -262,47 +354,33 @@ uint64_t strokesReplayed() { return replayed; }
 
 void runJobs(std::vector<LayerJob>& jobs, const std::function<void(double)>& progress) {
   const Doc& d = engine.doc;
-  Runner run{d, jobs, int(d.W), int(d.H), std::vector<uint8_t>(jobs.size(), 0)};
-  std::vector<std::pair<uint32_t, uint32_t>> order;  // (stroke, job) in stroke order
+  std::vector<std::pair<uint32_t, Entry>> order;  // by stroke index
   for (uint32_t j = 0; j < jobs.size(); j++) {
-    LayerJob& job = jobs[j];
-    if (!rowWise(d, job)) replayInOrder(job);
-    for (int f = 0; f < kFrames; f++)
-      if (job.frames[size_t(f)]) run.have[j] |= bit(f);
-    for (uint32_t i : job.strokes) order.push_back({i, j});
-  }
-  std::sort(order.begin(), order.end());
-  replayed += order.size();
-  const size_t page = size_t(run.W) * size_t(run.H) * 4;
-  std::vector<size_t> cost(order.size());
-  double total = 0, done = 0;
-  for (size_t k = 0; k < order.size(); k++) {
-    const Stroke& s = d.Strokes[order[k].first];
-    cost[k] = dabEstimate(s) + payloadEstimate(s, page) / 64 + 1;
-    total += double(cost[k]);
-  }
-  for (size_t k = 0; k < order.size();) {
-    std::vector<Step> steps;
-    size_t dabs = 0, bytes = 0;
-    for (; k < order.size(); k++) {
-      const Stroke& s = d.Strokes[order[k].first];
-      size_t nd = kindOf(s) == StrokeKind::pen ? dabEstimate(s) : 0, nb = payloadEstimate(s, page);
-      if (!steps.empty() && (dabs + nd > kChunkDabs || bytes + nb > kChunkBytes)) break;
-      dabs += nd;
-      bytes += nb;
-      done += double(cost[k]);
-      Step st;
-      st.s = &s;
-      st.job = order[k].second;
-      st.kind = kindOf(s);
-      steps.push_back(std::move(st));
+    const LayerJob& job = jobs[j];
+    size_t key = 0;
+    for (uint32_t i = 0; i < job.strokes.size(); i++) {
+      Entry e{&d.Strokes[job.strokes[i]], j, -1};
+      if (key < job.keys.size() && job.keys[key].after == i) e.key = int(key++);
+      order.push_back({job.strokes[i], e});
     }
-    run.decodePayloads(steps);
-    run.decideFrames(steps);
-    run.walkPaths(steps);
-    run.paintChunk(steps);
-    if (progress) progress(total > 0 ? done / total : 1);
   }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Entry> entries;
+  entries.reserve(order.size());
+  for (const auto& o : order) entries.push_back(o.second);
+  replayed += entries.size();
+  Runner run{jobs, int(d.W), int(d.H), std::vector<uint8_t>(jobs.size(), 0)};
+  run.run(entries, progress);
+}
+
+void runStroke(FrameSet& frames, const Stroke& s) {
+  std::vector<LayerJob> jobs(1);
+  jobs[0].slot = int(s.Layer);
+  jobs[0].frames = std::move(frames);
+  replayed++;
+  Runner run{jobs, int(engine.doc.W), int(engine.doc.H), std::vector<uint8_t>(1, 0)};
+  run.run({Entry{&s, 0, -1}}, {});
+  frames = std::move(jobs[0].frames);
 }
 
 }  // namespace tarn
