@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "cold_replay.h"
 #include "book/browse.h"
 #include "book/flipbook.h"
 #include "book/page_turn.h"
@@ -111,13 +112,7 @@ const bench::Register turnPage("book_turn", [] {
     turn(0);
     warm = std::min(warm, elapsed([] { turn(1); }));
   }
-  const double reference = bench::seconds(
-      [] {
-        resetLayerCache();
-        for (auto& f : engine.layers) f.fill(nullptr);
-        replayAll();
-      },
-      3);
+  const double reference = bench::seconds(bench::coldReplay, 3);
   bench::reportTime("book: turning to a page of 3000 strokes vs one replay of it", "s", cold, reference, 1.2);
   bench::reportFigure("book: turning back to it from the layer cache", "s", warm);
 });

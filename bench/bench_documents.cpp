@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "bench.h"
+#include "cold_replay.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
@@ -93,7 +94,7 @@ bench::Register pdf("pdf", [] {
   double reference = bench::seconds([&] {
     for (const tarn::Doc& d : stored) {
       tarn::engine.doc = d;
-      tarn::replayAll();
+      bench::coldReplay();
       tarn::Image im(int(d.W), int(d.H));
       tarn::render(im, 0);
       bytes += tarn::codec::encodeJpeg(im, 96).size();

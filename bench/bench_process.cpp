@@ -11,6 +11,7 @@
 #include <random>
 
 #include "bench.h"
+#include "cold_replay.h"
 #include "codec/codec.h"
 #include "codec/gif_anim.h"
 #include "engine/clock.h"
@@ -59,12 +60,6 @@ void drawPage() {
   }
 }
 
-// A replay of the whole page from blank, past the layer cache.
-void fullReplay() {
-  resetLayerCache();
-  for (auto& f : engine.layers) f.fill(nullptr);
-  replayAll();
-}
 
 double peakMiB() {
   rusage r{};
@@ -87,7 +82,7 @@ const bench::Register processGif("process_gif", [] {
   }, 2);
   const ProcessGeometry g = processGeometry(1080, 1350, 0);
   const double reference = bench::seconds([&] {
-    fullReplay();
+    bench::coldReplay();
     Image page(1080, 1350), frame(g.w, g.h);
     for (int j = 0; j <= 60; j++) {
       render(page, 0);
@@ -126,7 +121,7 @@ const bench::Register fullVideo("process_video", [] {
   const double longPeak = peakMiB();
   std::filesystem::remove(path);
   const double reference = elapsed([] {
-    fullReplay();
+    bench::coldReplay();
     Image page(1080, 1350);
     for (int k = 0; k < 600; k++) {
       render(page, 0);

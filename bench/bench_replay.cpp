@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "bench.h"
+#include "cold_replay.h"
 #include "engine/engine_state.h"
 #include "engine/layer_cache.h"
 #include "engine/replay.h"
@@ -49,16 +50,10 @@ void drawPage() {
   }
 }
 
-// A full replay from blank: nothing cached, no images kept.
-void fullReplay() {
-  resetLayerCache();
-  for (auto& f : engine.layers) f.fill(nullptr);
-  replayAll();
-}
 
 double timeOneThread() {
   setWorkerCount(1);
-  double t = bench::seconds(fullReplay, 1);
+  double t = bench::seconds(bench::coldReplay, 1);
   setWorkerCount(0);
   return t;
 }
@@ -101,21 +96,23 @@ const bench::Register replayBench("replay", [] {
   for (auto& s : engine.doc.Strokes) points += s.Points.size();
   const int cores = int(std::thread::hardware_concurrency());
   const double one = timeOneThread();
-  const double all = bench::seconds(fullReplay, 2);
+  const double all = bench::seconds(bench::coldReplay, 2);
   bench::reportTime("replay: 3000 strokes on all cores (" + std::to_string(cores) + " cores) vs one thread", "s", all,
                     one, 1.3 / std::min(cores, 8));
   bench::reportRate("replay: one thread vs libmypaint default brush on the same paths", "points/s", double(points) / one,
                     double(points) / mypaintReplay(), 2.5);
 
-  // The drawing's history holds its last 40 strokes; undo and redo walk it.
+  // Undo right after redo finds the state it leaves in the layer cache.
   double undoLast = timed(5, [] { redo(); }, [] { undo(); });
-  bench::reportTime("replay: undo of the last stroke vs one-thread full replay", "s", undoLast, one, 0.02);
+  bench::reportTime("replay: undo of the last stroke right after its redo (cache toggle) vs one-thread full replay", "s",
+                    undoLast, one, 0.02);
 
   while (!hist.future.empty()) redo();
   engine.layer = 2;
   alphaMerge();
   double undoMerge = timed(5, [] { redo(); }, [] { undo(); });
-  bench::reportTime("replay: undo of a merge-down vs one-thread full replay", "s", undoMerge, one, 0.3);
+  bench::reportTime("replay: undo of a merge-down right after its redo (cache toggle) vs one-thread full replay", "s",
+                    undoMerge, one, 0.3);
 
   engine.layer = 2;
   engine.tool = 9;

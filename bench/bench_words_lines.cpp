@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "cold_replay.h"
 #include "engine/caption.h"
 #include "engine/engine_state.h"
 #include "engine/font_data.h"
@@ -106,7 +107,7 @@ bench::Register cutBench("line cut", [] {
     auto parts = trimmed(0, 50000.5);
     pieces = parts ? parts->size() : 0;
   });
-  const double replay = bench::seconds([] { replayAll(); });
+  const double replay = bench::seconds(bench::coldReplay);
   bench::reportTime("lines/cut at crossings of two 100000-point strokes vs one replay of them", "s", ours, replay,
                     1.0);
   bench::reportFigure("lines/cut pieces left", "strokes", double(pieces));

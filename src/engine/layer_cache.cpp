@@ -140,8 +140,8 @@ const SlotStrokes& slotOf(const PageKey& k, int l) {
 size_t cacheBytes() { return layerCache.bytes + keyframeBytes(); }
 
 size_t keyframeSpacing(size_t n) {
-  // About 64 keyframes along a slot, none closer than 32 strokes apart.
-  size_t k = 32;
+  // About 64 keyframes along a slot, none closer than 16 strokes apart.
+  size_t k = 16;
   while (k * 64 < n) k *= 2;
   return k;
 }
@@ -167,13 +167,16 @@ void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids) {
   e.keyframe = true;
   e.used = ++c.clock;
   c.entries.push_back(std::move(e));
-  evictKeyframesUntil(c.budget / 4 * 3);
-  evictUntil(c.budget);
+}
+
+void trimCache() {
+  evictKeyframesUntil(layerCache.budget / 4 * 3);
+  evictUntil(layerCache.budget);
 }
 
 void setCacheBudget(size_t bytes) {
   layerCache.budget = bytes;
-  evictUntil(bytes);
+  trimCache();
 }
 
 void markShown() {

@@ -84,8 +84,10 @@ void retireSlot(int64_t l);
 void settleSlot(int64_t l);
 
 // Keeps slot l's images after the first n strokes of engine.doc as a
-// keyframe (absent frames have no grid).
+// keyframe (absent frames have no grid). The budget is applied by
+// trimCache(), once the caller holds no other reference to the tiles.
 void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids);
+void trimCache();
 // Bytes the cache holds: whole images and live tiles.
 size_t cacheBytes();
 // Keyframe spacing, in strokes of one slot, for a slot of n strokes: a power

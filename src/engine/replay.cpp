@@ -161,6 +161,8 @@ void rebuildSlots(const std::vector<int>& slots, const std::vector<SlotStrokes>&
     settleSlot(j.slot);
   }
   keepKeyframes(jobs);
+  jobs.clear();
+  trimCache();
 }
 
 std::vector<SlotStrokes> strokesBySlot(int64_t only = -1) {
