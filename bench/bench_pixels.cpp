@@ -131,20 +131,26 @@ bench::Register canvasBench("pixels canvas", [] {
 });
 
 // The transform popup recomposes the page with the current layer warped on
-// every frame it is open: one warp of a full layer against one render.
+// every frame it is open, the sliders moving: a frame against one render.
 bench::Register warpBench("pixels warp", [] {
   resetEngine();
   engine.doc.Strokes.push_back(rasterStroke(layerArt(1080, 1350, 9), 2));
   replayAll();
-  WarpParams p;
-  p.spin = 30;
+  engine.layer = 2;
+  WarpParams& p = warping.params;
   p.stretchX = 140;
   p.bendY = 40;
-  const Image& layer = *engine.layers[2][0];
-  double ours = bench::seconds([&] { warp(layer, p, nullptr, {0, 0, 1080, 1350}); }, 5);
   Image page(1080, 1350);
-  double ref = bench::seconds([&] { render(page, 0); }, 5);
-  bench::reportTime("pixels/transform preview of a 1080x1350 layer vs one render", "s", ours, ref, 0);
+  warping.preview = true;
+  double ours = bench::seconds([&] {
+    p.spin = (p.spin + 7) % 360;
+    render(page, 0);
+  }, 20);
+  warping.preview = false;
+  double ref = bench::seconds([&] { render(page, 0); }, 20);
+  resetWarp();
+  bench::reportTime("pixels/transform preview frame of a 1080x1350 layer, sliders moving, vs one render", "s", ours, ref,
+                    2);
 });
 
 }  // namespace

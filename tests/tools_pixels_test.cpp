@@ -136,6 +136,61 @@ TEST_F(ToolsPixels, OffsetStretchAndBendMoveTheLookup) {
   EXPECT_EQ(bent.get(30, 0), red);  // no bend at the edge
 }
 
+// The transform pixel by pixel as written out: the selected pixels taken
+// out, then each canvas pixel looks its source up through the inverse map.
+Image warpByTheFormula(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {
+  const Image P = selectionPixels(m, sel, r);
+  Image O = clearPart(m, sel);
+  const int w = P.w, h = P.h;
+  if (w <= 0 || h <= 0) return O;
+  const double cx = r.x0 + w / 2.0 + p.warpX, cy = r.y0 + h / 2.0 + p.warpY;
+  const double a = p.spin * M_PI / 180, s = std::sin(a), c = std::cos(a);
+  double kx = 100.0 / std::clamp(p.stretchX, 5, 300), ky = 100.0 / std::clamp(p.stretchY, 5, 300);
+  if (p.flipX) kx = -kx;
+  if (p.flipY) ky = -ky;
+  for (int y = 0; y < O.h; y++)
+    for (int x = 0; x < O.w; x++) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double u = (dx * c + dy * s) * kx, v = (-(dx * s) + dy * c) * ky;
+      const double influence = std::max(0.0, 1 - std::abs(2 * u / w)) * std::max(0.0, 1 - std::abs(2 * v / h));
+      const double U = u + w / 2.0 - p.bendX * influence, V = v + h / 2.0 - p.bendY * influence;
+      if (!(U >= 0 && U < w && V >= 0 && V < h)) continue;
+      const uint8_t* src = P.at(int(U), int(V));
+      uint8_t* d = O.at(x, y);
+      for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + (d[k] * (255u - src[3]) + 127) / 255));
+    }
+  return O;
+}
+
+TEST_F(ToolsPixels, TransformEqualsTheFormulaAtEveryPixel) {
+  Image m = pattern(64, 48);
+  for (int x = 0; x < 64; x += 3) m.set(x, 7, {30, 20, 10, 90});  // half-covered pixels too
+  auto soft = rectMask(5, 4, 50, 40, 140);
+  struct Case {
+    WarpParams p;
+    bool selected;
+    IRect r;
+  };
+  const Case cases[] = {
+      {{}, false, {0, 0, 64, 48}},
+      {{.spin = 30, .bendY = 7}, false, {0, 0, 64, 48}},
+      {{.warpX = -9, .warpY = 4, .stretchX = 140, .stretchY = 60, .spin = 277}, false, {0, 0, 64, 48}},
+      {{.stretchX = 5, .stretchY = 300, .spin = 90, .bendX = -100}, false, {0, 0, 64, 48}},
+      {{.spin = 180, .flipX = true}, true, {8, 6, 41, 30}},
+      {{.warpX = 20, .stretchX = 300, .spin = 45, .bendX = 12, .bendY = -30, .flipY = true}, true, {5, 4, 50, 40}},
+      {{.warpY = -60}, true, {5, 4, 50, 40}},
+      {{.spin = 13}, false, {-10, -5, 70, 60}},  // a box past the canvas
+  };
+  for (const Case& k : cases) {
+    const Mask* sel = k.selected ? soft.get() : nullptr;
+    const Image want = warpByTheFormula(m, k.p, sel, k.r);
+    ASSERT_EQ(warp(m, k.p, sel, k.r), want) << "spin " << k.p.spin << " bend " << k.p.bendX << "," << k.p.bendY;
+    Image reused = pattern(64, 48);  // every pixel of a reused image is written
+    warpInto(m, k.p, sel, k.r, reused);
+    ASSERT_EQ(reused, want);
+  }
+}
+
 TEST_F(ToolsPixels, StretchAtAndBeyondTheSliderEndsStaysFinite) {
   const Image m = pattern(64, 48);
   for (int s : {5, 300, 0, -40, 100000}) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/over_kernel.h"
-#include "engine/selected_pixels.h"
 #include "engine/workers.h"
 
 namespace tarn {
@@ -14,11 +14,26 @@ WarpState warping;
 
 void resetWarp() { warping = WarpState{}; }
 
-Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {
-  const Image P = selectionPixels(m, sel, r);
-  Image O = clearPart(m, sel);
-  const int w = P.w, h = P.h;
-  if (w <= 0 || h <= 0) return O;
+namespace {
+
+// The x range of a row where t(x) = (x + 0.5 - cx) * k + t0 may lie within
+// [-reach, reach], widened by two pixels for rounding; the exact test stays
+// with each pixel.
+void narrow(double k, double t0, double reach, double cx, int& lo, int& hi) {
+  if (std::abs(k) < 1e-12) {
+    if (std::abs(t0) > reach + 1) lo = hi;
+    return;
+  }
+  double a = (-reach - t0) / k + cx - 0.5, b = (reach - t0) / k + cx - 0.5;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, int(std::max(-1e9, std::floor(a))) - 2);
+  hi = std::min(hi, int(std::min(1e9, std::ceil(b))) + 3);
+}
+
+}  // namespace
+
+void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O) {
+  const int w = std::max(r.dx(), 0), h = std::max(r.dy(), 0);
   const double hw = w / 2.0, hh = h / 2.0;
   const double cx = r.x0 + hw + p.warpX, cy = r.y0 + hh + p.warpY;
   const double a = p.spin * M_PI / 180;
@@ -35,29 +50,87 @@ Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {
     dxc[size_t(x)] = dx * c;
     dxs[size_t(x)] = dx * s;
   }
-  // Beyond these the source lookup lands outside P whatever the bend.
+  // Beyond these the source lookup lands outside the selection whatever the bend.
   const double reachU = hw + std::abs(double(p.bendX)) + 1, reachV = hh + std::abs(double(p.bendY)) + 1;
+  const double bx = p.bendX, by = p.bendY, dw = w, dh = h;
+  // The selected pixel at (U, V) of the selection's box, scaled by its alpha.
+  auto source = [&](int U, int V, uint8_t out[4]) {
+    const int sx = r.x0 + U, sy = r.y0 + V;
+    if (sx < 0 || sx >= m.w || sy < 0 || sy >= m.h) return false;
+    const uint8_t* px = m.at(sx, sy);
+    const uint32_t al = !sel ? 255 : sx < sel->w && sy < sel->h ? sel->get(sx, sy) : 0;
+    if (al == 255) std::memcpy(out, px, 4);
+    else
+      for (int k = 0; k < 4; k++) out[k] = uint8_t(div255(px[k] * al));
+    return out[3] != 0;
+  };
+  // Without a selection over a box within the image, every lookup lands on
+  // the image and nothing lies below it.
+  const bool plain = !sel && r.x0 >= 0 && r.y0 >= 0 && r.x1 <= m.w && r.y1 <= m.h;
   constexpr int kBand = 16;
   parallelFor(size_t((O.h + kBand - 1) / kBand), [&](size_t band) {
     const int y1 = std::min(O.h, int(band + 1) * kBand);
+    std::vector<double> lookU(size_t(O.w)), lookV(size_t(O.w));
     for (int y = int(band) * kBand; y < y1; y++) {
-      const double dy = y + 0.5 - cy, dys = dy * s, dyc = dy * c;
       uint8_t* row = O.row(y);
-      for (int x = 0; x < O.w; x++) {
-        const double u = (dxc[size_t(x)] + dys) * kx, v = (-dxs[size_t(x)] + dyc) * ky;
-        if (std::abs(u) > reachU || std::abs(v) > reachV) continue;
-        const double influence = std::max(0.0, 1 - std::abs(2 * u / w)) * std::max(0.0, 1 - std::abs(2 * v / h));
-        const double U = u + hw - p.bendX * influence, V = v + hh - p.bendY * influence;
-        if (!(U >= 0 && U < w && V >= 0 && V < h)) continue;
-        const uint8_t* src = P.at(int(U), int(V));
-        if (!src[3]) continue;
+      // What stays: the unselected pixels (nothing without a selection).
+      if (!sel || y >= m.h) {
+        std::memset(row, 0, size_t(O.w) * 4);
+      } else {
+        std::memcpy(row, m.row(y), size_t(std::min(O.w, m.w)) * 4);
+        if (y < sel->h) {
+          const uint8_t* al = sel->a.data() + size_t(y) * size_t(sel->w);
+          for (int x = 0, n = std::min(O.w, sel->w); x < n; x++)
+            if (al[x]) std::memset(row + size_t(x) * 4, 0, 4);
+        }
+      }
+      if (w <= 0 || h <= 0) continue;
+      const double dy = y + 0.5 - cy, dys = dy * s, dyc = dy * c;
+      int lo = 0, hi = O.w;
+      narrow(c * kx, dys * kx, reachU, cx, lo, hi);
+      narrow(-s * ky, dyc * ky, reachV, cx, lo, hi);
+      lo = std::max(lo, 0), hi = std::min(hi, O.w);
+      // The lookups of the row first, in a loop of arithmetic only that the
+      // compiler vectorises; a lookup that misses gets a negative U.
+      const double* cs = dxc.data();
+      const double* sn = dxs.data();
+      double* outU = lookU.data();
+      double* outV = lookV.data();
+      for (int x = lo; x < hi; x++) {
+        const double u = (cs[x] + dys) * kx, v = (-sn[x] + dyc) * ky;
+        const double fu = 1 - std::abs(2 * u / dw), fv = 1 - std::abs(2 * v / dh);
+        const double influence = (fu > 0 ? fu : 0.0) * (fv > 0 ? fv : 0.0);
+        const double U = u + hw - bx * influence, V = v + hh - by * influence;
+        const bool hit = (std::abs(u) <= reachU) & (std::abs(v) <= reachV) & (U >= 0) & (U < dw) & (V >= 0) & (V < dh);
+        outU[x] = hit ? U : -1.0;
+        outV[x] = V;
+      }
+      if (plain) {
+        // Nothing stays under the selection: each hit is a plain copy.
+        for (int x = lo; x < hi; x++) {
+          if (lookU[size_t(x)] < 0) continue;
+          uint32_t px;
+          std::memcpy(&px, m.at(r.x0 + int(lookU[size_t(x)]), r.y0 + int(lookV[size_t(x)])), 4);
+          if (px >> 24) std::memcpy(row + size_t(x) * 4, &px, 4);
+        }
+        continue;
+      }
+      for (int x = lo; x < hi; x++) {
+        if (lookU[size_t(x)] < 0) continue;
+        uint8_t src[4];
+        if (!source(int(lookU[size_t(x)]), int(lookV[size_t(x)]), src)) continue;
         uint8_t* d = row + size_t(x) * 4;
         const uint32_t ia = 255 - src[3];
         for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + div255(d[k] * ia)));
       }
     }
   });
-  return O;
+}
+
+Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {
+  Image out(m.w, m.h);
+  warpInto(m, p, sel, r, out);
+  return out;
 }
 
 }  // namespace tarn

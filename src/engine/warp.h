@@ -18,6 +18,7 @@ struct WarpParams {
 struct WarpState {
   WarpParams params;
   bool preview = false;  // while the canvas view is composed with the transform popup open
+  ImageRef scratch;      // the preview's image, drawn into again on every frame
 };
 extern WarpState warping;
 void resetWarp();
@@ -26,5 +27,7 @@ void resetWarp();
 // taken out and drawn back transformed, by inverse mapping with nearest
 // pixel sampling; the pixels outside the selection stay.
 Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r);
+// The same into out, an image of m's size, every pixel of which is written.
+void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& out);
 
 }  // namespace tarn
