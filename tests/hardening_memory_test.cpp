@@ -17,6 +17,7 @@
 #include "project/history.h"
 #include "project/pages.h"
 #include "project/project_file.h"
+#include "long_stroke_page.h"
 #include "project_fixture.h"
 
 using namespace tarn;
@@ -325,6 +326,7 @@ TEST(HardeningMemory, OpeningTheLargestProjectsStaysWithinTheBudget) {
       {"pasted pictures", [](const std::string& p) { writeLargestProject(p, [](int h, uint32_t seed) { return heavyPage(h, seed); }, 1350); }},
       {"pen samples", [](const std::string& p) { writeLargestProject(p, [](int n, uint32_t) { return samplesPage(n); }, 40); }},
       {"ignored numbers", writeDensestProject},
+      {"one long stroke", [](const std::string& p) { ASSERT_GT(longstroke::writeLongestStroke(p), 4000000u); }},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);

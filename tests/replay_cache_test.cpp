@@ -7,6 +7,9 @@
 #include "engine/replay_jobs.h"
 #include "engine_fixture.h"
 #include "project/project_file.h"
+#include "project/sessions.h"
+#include "project/pages.h"
+#include "engine/history_state.h"
 #include "replay_fixture.h"
 #include "tools/layers.h"
 
@@ -132,7 +135,7 @@ TEST_F(ReplayCache, StaysWithinItsBudgetOnAFullStackWithAFullHistory) {
     size_t sum = 0;
     for (const CacheEntry& e : layerCache.entries) sum += e.bytes;
     ASSERT_EQ(sum, layerCache.bytes) << what;
-    ASSERT_LE(layerCache.bytes, budget) << what;
+    ASSERT_LE(cacheBytes(), budget) << what;
   };
   for (int i = 0; i < 300; i++) {
     engine.layer = engine.doc.Order[rng() % kSlots];
@@ -155,4 +158,35 @@ TEST_F(ReplayCache, StaysWithinItsBudgetOnAFullStackWithAFullHistory) {
   within("layer deleted and back");
   exact("layer deleted and back");
   EXPECT_GT(layerCache.entries.size(), 0u);
+}
+
+TEST_F(ReplayCache, EightTabsOfFullStacksKeepTheBudget) {
+  // Nine projects of 256 layers, a dozen of them with enough strokes for
+  // keyframes, parked as tabs and swapped in turn: the cache, keyframes
+  // included, stays within its budget and every page comes back exact.
+  const size_t budget = size_t(6) << 20;
+  setCacheBudget(budget);
+  std::mt19937 rng(11);
+  for (size_t t = 0; t <= kMaxTabs; t++) {
+    if (t > 0) sessions.tabs.push_back(park());
+    resetBook();
+    resetHistory();
+    start(96, 96);
+    while (engine.doc.Count < kSlots) manage("add");
+    for (int i = 0; i < kSlots + 400; i++) {
+      engine.layer = engine.doc.Order[size_t(i < kSlots ? i : rng() % 12)];
+      engine.wig = i % 7 == 0 ? 2 : 0;
+      line(rng() % 96, rng() % 96, rng() % 96, rng() % 96, 3);
+    }
+    ASSERT_LE(cacheBytes(), budget) << "drawing project " << t;
+  }
+  for (int k = 0; k < 12; k++) {
+    const size_t tab = rng() % kMaxTabs;
+    swapTab(tab);
+    ASSERT_LE(cacheBytes(), budget) << "swap " << k;
+    if (k % 4 == 0) exact("swapped in");
+    undo();
+    ASSERT_LE(cacheBytes(), budget) << "undo after swap " << k;
+  }
+  EXPECT_GT(liveTileBytes(), 0u);  // keyframes were kept
 }

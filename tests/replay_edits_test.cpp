@@ -5,11 +5,13 @@
 
 #include "engine_fixture.h"
 #include "export/save_kinds.h"
+#include "engine/replay_jobs.h"
 #include "project/project_file.h"
 #include "replay_fixture.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
+#include "tools/text.h"
 
 using namespace tarn;
 using namespace replaytest;
@@ -130,5 +132,52 @@ TEST_F(ReplayEdits, RandomEditsMatchAReplayOneStrokeAfterAnother) {
         ASSERT_EQ(diff, "") << "workers " << workers << " seed " << seed << " after " << trail;
       }
     }
+  }
+}
+
+// A saved page of strokes on three layers, captions and fills among them,
+// reopened: undo to the bottom of the history and redo to the top, and then
+// undo and redo mixed, match a replay at every depth, with the layer cache
+// at its budget and at a budget of a few layers.
+TEST_F(ReplayEdits, UndoAndRedoAtEveryDepthAfterReopening) {
+  const std::string file = (dir / "deep.tarn").string();
+  const size_t full = LayerCacheState{}.budget, few = 120 * 90 * 4 * 6;
+  const std::pair<int, size_t> runs[] = {{1, full}, {2, full}, {9, full}, {2, few}};
+  for (auto [workers, budget] : runs) {
+    WorkersGuard guard(workers);
+    resetEngine();
+    resetBook();
+    resetFill();
+    start(120, 90);
+    Editor ed(uint32_t(workers) * 31 + uint32_t(budget % 97), file);
+    for (int i = 0; i < 110; i++) {
+      engine.layer = engine.doc.Order[size_t(i % 3)];
+      if (i == 5) placeText("Tinta 墨", 10, 20, "T");
+      else if (i == 9) fill(60, 45);
+      else ed.stroke();
+    }
+    ASSERT_FALSE(save(file, "tarn", 0));
+    resetEngine();
+    resetLayerCache();
+    setCacheBudget(budget);
+    ASSERT_FALSE(load(file, false));
+    ASSERT_EQ(hist.history.size(), kHistoryLimit);
+    const std::string at = "workers " + std::to_string(workers) + " budget " + std::to_string(budget);
+    for (size_t depth = 1; depth <= kHistoryLimit; depth++) {
+      const uint64_t before = strokesReplayed();
+      undo();
+      // From the nearest keyframe below, while the budget holds them.
+      if (budget == full) EXPECT_LT(strokesReplayed() - before, keyframeSpacing(40)) << at;
+      ASSERT_EQ(difference(engine.layers, oneByOne()), "") << at << " undo depth " << depth;
+    }
+    for (size_t depth = 1; depth <= kHistoryLimit; depth++) {
+      redo();
+      ASSERT_EQ(difference(engine.layers, oneByOne()), "") << at << " redo depth " << depth;
+    }
+    for (int step = 0; step < 20; step++) {
+      ed.pick(3) ? undo() : redo();
+      ASSERT_EQ(difference(engine.layers, oneByOne()), "") << at << " mixed step " << step;
+    }
+    resetLayerCache();
   }
 }

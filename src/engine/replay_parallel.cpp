@@ -26,6 +26,9 @@ constexpr size_t kChunkBytes = size_t(128) << 20;
 // whole image; each band also holds whole keyframe tiles.
 constexpr int kBandAlign = 8;
 static_assert(kBandAlign % kTileH == 0);
+// Fewer dabs than this (an image payload counts as this many) are painted
+// in one band.
+constexpr size_t kSmallWork = 2048;
 
 constexpr uint8_t bit(int f) { return uint8_t(1u << f); }
 
@@ -271,9 +274,14 @@ struct Runner {
       if (!perJob[j].empty()) active.push_back(j);
     if (active.empty()) return;
     // Enough bands to keep every worker busy while some bands hold more ink
-    // than others; one band on a single thread.
+    // than others; one band on a single thread, or for a few small dabs,
+    // which take less time than waking the workers.
+    size_t work = 0;
+    for (const Step& st : steps) work += st.kind == StrokeKind::pen ? st.dabs.size() : kSmallWork;
     int threads = workerCount();
-    int bands = threads == 1 ? 1 : std::max(1, (threads * 4 + int(active.size()) - 1) / int(active.size()));
+    int bands = threads == 1 || work < kSmallWork
+                    ? 1
+                    : std::max(1, (threads * 4 + int(active.size()) - 1) / int(active.size()));
     int rows = (H + bands - 1) / bands;
     rows = std::max(kBandAlign, (rows + kBandAlign - 1) / kBandAlign * kBandAlign);
     bands = (H + rows - 1) / rows;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <utility>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,17 +33,29 @@ struct Pool {
   int wanted = 0;                  // workers that may join the current job
   int joined = 0, busy = 0;
   std::atomic<size_t> next{0};
+  std::exception_ptr failure;      // the first exception an item of the job threw
   int limit = 0;                   // setWorkerCount; 0 = one per processor
   std::mutex callers;              // one job at a time
+  std::mutex failed;               // guards failure
 
   ~Pool() { stop(); }
 
   static int processors() { return std::clamp(int(std::thread::hardware_concurrency()), 1, 64); }
   int threadsWanted() const { return limit > 0 ? limit : processors(); }
 
+  // An item that throws (memory running out) ends the job: the items not
+  // taken yet are skipped and the caller rethrows it once every thread is out.
   void drain(const std::function<void(size_t)>& f, size_t n) {
     insideItem = true;
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) f(i);
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) {
+      try {
+        f(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> g(failed);
+        if (!failure) failure = std::current_exception();
+        next.store(n, std::memory_order_relaxed);
+      }
+    }
     insideItem = false;
   }
 
@@ -103,6 +117,7 @@ struct Pool {
     wanted = joined;
     idle.wait(g, [&] { return busy == 0; });
     fn = nullptr;
+    if (std::exception_ptr e = std::exchange(failure, nullptr)) std::rethrow_exception(e);
   }
 };
 
@@ -119,6 +134,8 @@ void forgetThreadsInChild() {
   p.threads.clear();
   new (&p.lock) std::mutex();
   new (&p.callers) std::mutex();
+  new (&p.failed) std::mutex();
+  p.failure = nullptr;
   // The parent's waiting workers are counted inside the condition
   // variables: a broadcast in the child would wait for them forever.
   new (&p.wake) std::condition_variable();

@@ -11,6 +11,7 @@
 #include "engine/compose.h"
 #include "engine/engine_state.h"
 #include "engine/replay.h"
+#include "project/memory_guard.h"
 #include "engine/workers.h"
 #include "project/file_ops.h"
 #include "project/history.h"
@@ -151,7 +152,9 @@ Err validate(Doc& d) {
   return {};
 }
 
-Err load(const std::string& path, bool ref) {
+namespace {
+
+Err loadFile(const std::string& path, bool ref) {
   bool tooLong = false;
   auto data = readFile(path, kMaxProjectRead, &tooLong);
   if (!data) return data.error();
@@ -192,6 +195,15 @@ Err load(const std::string& path, bool ref) {
   book.bookName = b.Name.empty() ? "Mi cuaderno" : b.Name;
   activate(b.Index);
   return {};
+}
+
+}  // namespace
+
+Err load(const std::string& path, bool ref) {
+  // A file that needs more memory than there is is refused like a damaged one.
+  Err e;
+  if (!withinMemory([&] { e = loadFile(path, ref); })) return ref ? "Imagen demasiado grande o dañada" : kInvalid;
+  return e;
 }
 
 ByteVec encodeBook() {

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/process_replay.h"
 #include "project/history.h"
+#include "project/memory_guard.h"
 #include "project/pages.h"
 #include "tools/fill.h"
 #include "tools/layers.h"
@@ -105,15 +106,21 @@ void startReplay() {
   replayState.last = nowMs();
 }
 
-void action(const std::string& id) {
-  if (engine.stroke || engine.replay) return;
-  changed();
+namespace {
+void dispatch(const std::string& id) {
   if (run6(id)) return;
   if (firstTable(id)) return;
   if (newActions(id)) return;
   if (extra(id)) return;
   if (secondTable(id)) return;
   if (windowsAction) windowsAction(id);
+}
+}  // namespace
+
+void action(const std::string& id) {
+  if (engine.stroke || engine.replay) return;
+  changed();
+  if (!withinMemory([&] { dispatch(id); })) engine.message = "Memoria insuficiente";
 }
 
 bool run6(const std::string& id) {
