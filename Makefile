@@ -151,7 +151,7 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps windows-wintab
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -189,3 +189,10 @@ windows-test: windows
 windows-smoke: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
+
+# Pen tablets through WinTab under Wine, with a test wintab32.dll of our own
+# that replays a scripted packet stream; also without the library and with
+# one that opens no context. Screenshots in $(WIN_BUILD)/wintab-smoke/.
+windows-wintab: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/wintab_smoke.sh $(WIN_BUILD) $(BUILD)

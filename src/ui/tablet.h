@@ -18,8 +18,8 @@ enum TabletChoice : int { kTabletAuto = 0, kTabletInk = 1, kTabletWintab = 2 };
 inline constexpr int kTabletChoices = 3;
 
 // Status messages of the tablet path.
-inline constexpr const char* kTabletBroken = "La tableta WinTab no responde: se usa Windows Ink";
-inline constexpr const char* kTabletMissing = "WinTab no está instalado: se usa Windows Ink";
+inline constexpr const char* kTabletBroken = "WinTab no responde; se usa Windows Ink";
+inline constexpr const char* kTabletMissing = "Sin WinTab; se usa Windows Ink";
 
 // The pointer id a packet stroke carries: beyond any id the system gives
 // pointer messages, so the one-pen rule keeps the two paths apart.

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,14 +75,14 @@ Fake fake;
 HCTX handle() { return reinterpret_cast<HCTX>(&fake); }
 
 void log(const std::string& line) {
-  std::ofstream out(fake.folder + L"wintab32-log.txt", std::ios::app | std::ios::binary);
+  std::ofstream out(std::filesystem::path(fake.folder + L"wintab32-log.txt"), std::ios::app | std::ios::binary);
   out << line << "\n";
 }
 
 void load() {
   if (fake.loaded) return;
   fake.loaded = true;
-  std::ifstream in(fake.folder + L"wintab32-script.txt");
+  std::ifstream in(std::filesystem::path(fake.folder + L"wintab32-script.txt"));
   std::string line;
   while (std::getline(in, line)) {
     if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
