@@ -179,10 +179,11 @@ windows-installer-test: windows-installer build
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/installer_test.sh $(WIN_BUILD) $(BUILD)
 
 # The Windows tests (tests/windows: file calls, window messages, clipboard,
-# drops) under Wine.
+# drops, the WinTab path with the test library) under Wine; wintab32 only
+# from the test library, never Wine's own.
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	$(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wintab32=n" $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.
