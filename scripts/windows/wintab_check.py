@@ -119,7 +119,10 @@ def check_stroke(project, log, settings_dir, geometry):
     lines = open(log, encoding="utf-8").read().split("\n")
     screen = [l for l in lines if l.startswith("screen ")]
     if not screen:
-        sys.exit("wintab: FAILED: the program opened no context (log: %s)" % " | ".join(lines))
+        options = os.path.join(settings_dir, "papeleria.json")
+        chosen = json.load(open(options, encoding="utf-8")).get("Tablet", 0) if os.path.exists(options) else 0
+        why = " (the prefix's settings choose Windows Ink)" if chosen == 1 else ""
+        sys.exit("wintab: FAILED: the program opened no context%s (log: %s)" % (why, " | ".join(lines)))
     sx, sy, sw, sh = map(int, screen[0].split()[1:])
     size, ox, oy = geometry.split("+")
     ox, oy = int(ox), int(oy)
