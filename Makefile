@@ -151,7 +151,7 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps windows-wintab
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -179,13 +179,21 @@ windows-installer-test: windows-installer build
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/installer_test.sh $(WIN_BUILD) $(BUILD)
 
 # The Windows tests (tests/windows: file calls, window messages, clipboard,
-# drops) under Wine.
+# drops, the WinTab path with the test library) under Wine; wintab32 only
+# from the test library, never Wine's own.
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	$(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wintab32=n" $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.
 windows-smoke: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
+
+# Pen tablets through WinTab under Wine, with a test wintab32.dll of our own
+# that replays a scripted packet stream; also without the library and with
+# one that opens no context. Screenshots in $(WIN_BUILD)/wintab-smoke/.
+windows-wintab: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/wintab_smoke.sh $(WIN_BUILD) $(BUILD)

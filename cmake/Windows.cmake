@@ -48,3 +48,14 @@ if(GTest_FOUND)
   add_executable(tarn-wintests ${TARN_WIN_TESTS})
   target_link_libraries(tarn-wintests PRIVATE tarn_win GTest::gtest GTest::gtest_main)
 endif()
+
+# A stand-in for a tablet driver's wintab32.dll that replays a scripted
+# packet stream (the WinTab smoke test), in a folder of its own so that it
+# never sits beside tarn.exe by accident.
+add_library(wintab32-test SHARED ${CMAKE_SOURCE_DIR}/tests/windows/wintab32/wintab32.cpp)
+target_include_directories(wintab32-test PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(wintab32-test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(wintab32-test PRIVATE user32)
+target_link_options(wintab32-test PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(wintab32-test PROPERTIES OUTPUT_NAME wintab32 PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/wintab-test)

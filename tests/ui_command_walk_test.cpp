@@ -173,6 +173,7 @@ const QuietWidget kQuietWidgets[] = {
     {"place", 1067, 591, "vertical offset pressed at its own value"},
     {"place", 917, 696, "Restablecer: nothing was moved"},
     {"prefs", 342, 232, "Español: the current language"},
+    {"prefs", 434, 530, "Automático: the current tablet path"},
     {"rescues", 322, 495, "<<: there are no rescue copies"},
     {"rescues", 387, 495, ">>: there are no rescue copies"},
     {"rotate", 669, 628, "the angle pressed at its own value"},

@@ -84,9 +84,11 @@ TEST_F(SettingsTest, EverySettingSurvivesARestart) {
   menus.process.signature = "Ana ñ 日本";
   menus.process.recordingShape = 2;
   menus.process.corner = 3;
+  app.tablet = 2;  // WinTab
   closeClean();
 
   start();
+  EXPECT_EQ(app.tablet, 2);
   EXPECT_EQ(locale.language, 3);
   EXPECT_FALSE(engine.lean);
   EXPECT_TRUE(app.sound);

@@ -34,7 +34,7 @@ namespace {
 // Latin words that every language shows as they are.
 const std::set<std::string> kKeptWords = {
     // names
-    "Tarn", "Paint", "TARN", "PAINT", "Quill", "Harbor", "Stationery", "Collection", "Windows", "Ink", "English",
+    "Tarn", "Paint", "TARN", "PAINT", "Quill", "Harbor", "Stationery", "Collection", "Windows", "Ink", "WinTab", "English",
     "Español", "Language",
     // file kinds and formats
     "PNG", "GIF", "JPEG", "BMP", "TIFF", "PSD", "PDF", "ZIP", "MP", "AVI", "MJPEG", "RGB", "ORA", "OpenRaster",

@@ -32,7 +32,7 @@ std::optional<dom::object> rootObject(dom::parser& parser, std::span<const uint8
 
 constexpr std::string_view kPrefsFields[] = {"Sensitivity", "Minimum", "Smoothing", "Shape", "Corner", "Adaptive",
                                              "Mark", "NoCat", "Omit", "NoPressure", "Signature"};
-constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav"};
+constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav", "Tablet"};
 
 }  // namespace
 
@@ -96,6 +96,7 @@ ByteVec encodeOptions(const StudioOptions& o) {
   w.beginArray();
   for (bool b : o.Fav) w.boolean(b);
   w.endArray();
+  w.key("Tablet"), w.integer(o.Tablet);
   w.endObject();
   return w.finish();
 }
@@ -144,6 +145,11 @@ std::optional<StudioOptions> parseOptions(std::span<const uint8_t> bytes, const 
           if (e.get_bool().get(b) == simdjson::SUCCESS) s.Fav[k] = b;
           k++;
         }
+        break;
+      }
+      case 7: {
+        int64_t tablet = s.Tablet;
+        if (json::readInt(f.value, tablet) && within(tablet, 0, 2)) s.Tablet = tablet;
         break;
       }
       default: break;

@@ -52,11 +52,13 @@ struct StudioOptions {
   std::vector<std::pair<std::string, int64_t>> Keys;  // command id -> key code
   std::vector<Nib> Bank;                              // the user's brushes
   std::array<bool, 40> Fav{};
+  int64_t Tablet = 0;  // 0..2: the pen tablet path, automatic, Windows Ink or WinTab
   bool operator==(const StudioOptions&) const = default;
 };
 
 ByteVec encodeOptions(const StudioOptions& o);
-// The options a file holds over `base`: a Lang outside 0..3 keeps base's;
+// The options a file holds over `base`: a Lang outside 0..3 or a Tablet
+// outside 0..2 keeps base's;
 // Keys holds only the members with an integer value; Bank only the brushes
 // that read and pass the brush test; Fav takes the booleans stored for the
 // first 40 entries. None when the file does not parse.

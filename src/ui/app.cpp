@@ -197,6 +197,7 @@ void appLoseFocus() {
   app.pointer = 0;
   input.space = false;
   up();
+  penEraserReleased();
   app.redraw = true;
 }
 

@@ -4,6 +4,7 @@
 // A host (Win32, GTK, the scripted headless one) turns its own events into
 // these calls and copies kit.screen to its window after appPaint.
 #include <cstdint>
+#include <string>
 
 namespace tarn {
 
@@ -11,6 +12,14 @@ namespace tarn {
 inline constexpr int kStartWidth = 1180, kStartHeight = 790;
 inline constexpr int kMinWidth = 790, kMinHeight = 630;
 inline constexpr int kTickMs = 16;
+
+// The tool in use before a stroke of the pen's eraser end took the eraser.
+struct EraserEnd {
+  bool active = false;
+  int tool = 0, size = 0;
+  bool customPen = false, erase = false;
+  std::string pickMode;
+};
 
 struct AppState {
   bool redraw = true;     // a repaint is wanted; the tick turns it into one paint
@@ -24,6 +33,8 @@ struct AppState {
   // Studio options read by this layer.
   bool sound = false;     // system sounds after a save
   bool flipPages = true;  // animate page turns
+  int tablet = 0;         // which path reads a pen tablet (ui/tablet.h TabletChoice)
+  EraserEnd eraserEnd;    // set while an eraser-end stroke is drawn
 };
 
 extern AppState app;
@@ -71,9 +82,15 @@ struct PenRecord {
   bool hasPressure = false;  // the pressure field is valid
   double pressure = 0;       // device pressure scaled to 0..1 (Win32: / 1024)
   double tiltX = 0, tiltY = 0;  // degrees from the vertical, -90..90
+  bool eraser = false;       // the pen's eraser end: the eraser draws this stroke
 };
 // Returns false when the record is not from a pen (left to the system).
+// A press of the eraser end draws with the eraser; the tool in use before
+// comes back when that stroke ends (release, cancel or focus loss).
 bool penInput(PenEvent e, const PenRecord& r);
+// The stroke of an eraser end ended without a pen message: the tool in
+// use before it comes back (nothing when no such stroke was drawn).
+void penEraserReleased();
 
 // Mouse wheel: the signed delta of one message.
 void wheel(int delta);

@@ -3,6 +3,7 @@
 // the system makes for it, and every other pen, are ignored.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "book/browse.h"
 #include "engine/clock.h"
@@ -36,7 +37,27 @@ void setCursor(double x, double y) {
   kit.fineX = x, kit.fineY = y;
 }
 
+// The eraser for a stroke of the pen's eraser end; the tool in use is kept.
+void takeEraser() {
+  constexpr int kEraser = 6;
+  app.eraserEnd = {true, engine.tool, engine.size, engine.customPen, engine.erase, engine.selection.pickMode};
+  if (engine.tool != kEraser || engine.customPen) selectTool(kEraser);
+}
+
+void giveToolBack() {
+  if (!app.eraserEnd.active) return;
+  EraserEnd e = app.eraserEnd;
+  app.eraserEnd = {};
+  selectTool(e.tool);
+  engine.size = e.size;
+  engine.customPen = e.customPen;
+  engine.erase = e.erase;
+  engine.selection.pickMode = e.pickMode;
+}
+
 }  // namespace
+
+void penEraserReleased() { giveToolBack(); }
 
 void mouseDown(double x, double y) {
   if (app.modal || app.pointer) return;
@@ -76,10 +97,15 @@ bool penInput(PenEvent e, const PenRecord& r) {
   if (e == PenEvent::up || r.canceled) {
     app.pointer = 0;
     up();
+    giveToolBack();
   } else if (e == PenEvent::down) {
     app.pointer = r.id;
+    if (r.eraser) takeEraser();
     down(v);
-    if (!held()) app.pointer = 0;  // a tap on a button, or a refused press
+    if (!held()) {
+      app.pointer = 0;  // a tap on a button, or a refused press
+      giveToolBack();
+    }
   } else {
     move(v);
   }

@@ -61,6 +61,7 @@ StudioOptions currentOptions() {
   for (const auto& [id, code] : input.keys) o.Keys.emplace_back(id, code);
   if (stationery.bank.size() > kStockNibs) o.Bank.assign(stationery.bank.begin() + kStockNibs, stationery.bank.end());
   o.Fav = stationery.favorites;
+  o.Tablet = app.tablet;
   return o;
 }
 
@@ -74,6 +75,7 @@ void applyOptions(const StudioOptions& o) {
   for (const Nib& n : o.Bank)
     if (stationery.bank.size() < kMaxNibs) stationery.bank.push_back(n);
   stationery.favorites = o.Fav;
+  app.tablet = int(o.Tablet);
 }
 
 // A settings file's bytes; none when the folder is off or the file cannot

@@ -1,7 +1,7 @@
 // The settings dialog "Opciones / Language": the language, light mode,
 // sounds, page turns, the canvas overlays and symmetry, grid spacing and
 // text size, and the way to the shortcuts, the calibration and the rescue
-// copies.
+// copies, and which path reads a pen tablet.
 #include "engine/engine_state.h"
 #include "tools/selection.h"
 #include "ui/app.h"
@@ -9,6 +9,7 @@
 #include "ui/locale.h"
 #include "ui/settings.h"
 #include "ui/studio.h"
+#include "ui/tablet.h"
 
 namespace tarn {
 
@@ -30,6 +31,11 @@ void settingsUI() {
   btn(x + 165, y + 230, 162, "Calibrar lápiz", false, [] { action("calib"); });
   btn(x + 332, y + 230, 159, "Recuperación", false, [] { action("rescues"); });
   label(x, y + 273, "El modo ligero pausa el bucle al dibujar y reduce el filtrado.", navy, fonts.normal);
+  // Which path reads a pen tablet; the window takes a change at once.
+  static constexpr const char* kTablets[kTabletChoices] = {"Automático", "Windows Ink", "WinTab"};
+  label(x, y + 303, "Tableta:", dark, fonts.normal);
+  for (int i = 0; i < kTabletChoices; i++)
+    btn(x + 92 + 98 * i, y + 298, 95, kTablets[i], app.tablet == i, [i] { app.tablet = i; });
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // platform-free event layer (ui/app.h), and WM_PAINT copies the frame it
 // draws to the window.
 #include "platform/windows/bridge_windows.h"
+#include "platform/windows/wintab_windows.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -175,6 +176,9 @@ bool pen(PenEvent e, WPARAM wp) {
   POINTER_PEN_INFO pi{};
   UINT32 id = GET_POINTERID_WPARAM(wp);
   if (!info || !info(id, &pi)) return false;
+  // The same contact read through WinTab: one stroke, not two.
+  tabletDrain();
+  if (tabletOwnsPen()) return !app.modal;
   double x, y;
   penScreen(pi.pointerInfo, x, y);
   POINT origin{0, 0};
@@ -218,7 +222,23 @@ void typed(WPARAM wp) {
   appChar(cp);
 }
 
+// Mouse messages a WinTab pen makes (its driver moves the cursor, and the
+// system marks what it makes of pen input) while WinTab reads that pen.
+bool tabletMouse() {
+  tabletDrain();
+  constexpr LPARAM kPenSignatureMask = LPARAM(0xFFFFFF00), kPenSignature = LPARAM(0xFF515700);
+  return tabletContact() || (tabletOwnsPen() && (GetMessageExtraInfo() & kPenSignatureMask) == kPenSignature);
+}
+
 }  // namespace
+
+PenRecord clientPen(PenRecord r) {
+  POINT origin{0, 0};
+  if (hwnd) ClientToScreen(hwnd, &origin);
+  r.x = toLogical(r.x - origin.x, bridge.scale);
+  r.y = toLogical(r.y - origin.y, bridge.scale);
+  return r;
+}
 
 PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y) {
   PenRecord r;
@@ -235,12 +255,18 @@ PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y) {
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_DESTROY:
+      tabletClose();
       RemovePropW(w, L"MicrosoftTabletPenServiceProperty");
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED) resized(LOWORD(lp), HIWORD(lp));
+      else tabletFocus(false);
       return 0;
+    case WM_ACTIVATE:
+      // Minimised windows are activated too (the high word says so).
+      tabletFocus(LOWORD(wp) != WA_INACTIVE && !HIWORD(wp));
+      return DefWindowProcW(w, msg, wp, lp);
     case WM_DPICHANGED:
       dpiChanged(w, LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return 0;
@@ -266,6 +292,10 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       dropped(reinterpret_cast<HDROP>(wp));  // finished even while a dialog is open
       return 0;
   }
+  if (tabletPacketMessage(msg)) {
+    tabletDrain();  // while a dialog is open the pen path takes none of them
+    return 0;
+  }
   if (app.modal) return DefWindowProcW(w, msg, wp, lp);
   switch (msg) {
     case WM_KILLFOCUS:
@@ -283,13 +313,13 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       typed(wp);
       return 0;
     case WM_LBUTTONDOWN:
-      mouseDown(mouseX(lp), mouseY(lp));
+      if (!tabletMouse()) mouseDown(mouseX(lp), mouseY(lp));
       return 0;
     case WM_MOUSEMOVE:
-      mouseMove(mouseX(lp), mouseY(lp));
+      if (!tabletMouse()) mouseMove(mouseX(lp), mouseY(lp));
       return 0;
     case WM_LBUTTONUP:
-      mouseUp(mouseX(lp), mouseY(lp));
+      if (!tabletMouse()) mouseUp(mouseX(lp), mouseY(lp));
       return 0;
     case WM_MOUSEWHEEL:
       wheel(GET_WHEEL_DELTA_WPARAM(wp));

@@ -26,6 +26,10 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // device's range, tilts only where the pen reports them.
 PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y);
 
+// A pen record whose position is in screen device pixels (the WinTab
+// path), with the position in logical client pixels.
+PenRecord clientPen(PenRecord r);
+
 // Shows kit.screen in the window now, without laying the interface out.
 void presentNow();
 

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "platform/windows/bridge_windows.h"
+#include "platform/windows/wintab_windows.h"
 #include "ui/app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -18,10 +19,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tarn::win::openCommandLine(GetCommandLineW());
   SetTimer(w, tarn::win::kTimerId, tarn::kTickMs, nullptr);
   MSG msg;
-  // TranslateMessage makes the character messages of key presses.
+  // TranslateMessage makes the character messages of key presses. Each
+  // turn also empties the pen tablet's packet queue (when WinTab reads it).
+  tarn::win::tabletTurn(w);
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    if (IsWindow(w)) tarn::win::tabletTurn(w);
   }
   return int(msg.wParam);  // PostQuitMessage(0) after an accepted close
 }
