@@ -8,7 +8,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
-  dpkg-dev lintian ffmpeg qpdf poppler-utils
+  dpkg-dev lintian ffmpeg qpdf poppler-utils appstream
 
 .PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
@@ -39,13 +39,18 @@ run: deps $(BUILD)/build.ninja
 	$(BUILD)/tarn $(FILE)
 
 # The program, its desktop entry, icon and the .tarn file type, so that a
-# double click on a project opens it. DESTDIR stages a package; the desktop
+# double click on a project opens it; tarn-cli and the thumbnailer entry
+# that runs it, so that file managers show the drawings; the AppStream
+# metainfo for software centres. DESTDIR stages a package; the desktop
 # databases are refreshed only for a real install.
 PREFIX ?= /usr/local
 DATADIR = $(DESTDIR)$(PREFIX)/share
 install: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target tarn
+	cmake --build $(BUILD) -j $(JOBS) --target tarn tarn-cli
 	install -Dm755 $(BUILD)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
+	install -Dm755 $(BUILD)/tarn-cli $(DESTDIR)$(PREFIX)/bin/tarn-cli
+	install -Dm644 data/linux/tarn-paint.thumbnailer $(DATADIR)/thumbnailers/tarn-paint.thumbnailer
+	install -Dm644 data/linux/org.quillharbor.TarnPaint.metainfo.xml $(DATADIR)/metainfo/org.quillharbor.TarnPaint.metainfo.xml
 	install -Dm644 data/linux/tarn-paint.desktop $(DATADIR)/applications/tarn-paint.desktop
 	install -Dm644 data/linux/tarn-paint-mime.xml $(DATADIR)/mime/packages/tarn-paint.xml
 	install -Dm644 data/linux/tarn-paint.svg $(DATADIR)/icons/hicolor/scalable/apps/tarn-paint.svg
