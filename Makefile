@@ -109,7 +109,7 @@ check-thread: deps
 FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = decode project clipboard open brush ora psd
+FUZZ_TARGETS = decode project clipboard open brush ora psd thumb
 # A decode holds the picture (at most 30,000,000 pixels, 114.4 MiB) and at
 # most 256 MiB of working memory, of which no single buffer is larger than
 # 256 MiB (libtiff's cap): an allocation over that, a process over 2.5 GiB
