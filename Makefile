@@ -156,7 +156,8 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps \
+  windows-thumbnail-test
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -188,6 +189,12 @@ windows-installer-test: windows-installer build
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	$(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+
+# The Explorer thumbnail handler alone (tarn-thumbnails.dll loaded by the
+# test program, a real project and damaged ones); windows-test runs it too.
+windows-thumbnail-test: windows
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	$(WINE_RUN) --exec --timeout 120 -- $(WIN_BUILD)/tarn-wintests.exe --gtest_filter='ThumbnailHandler.*'
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.

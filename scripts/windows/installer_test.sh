@@ -10,7 +10,7 @@
 #   3. silent uninstall: files and keys gone (no thumbnail handler left),
 #      the user's folder kept;
 #   4. the same for every user (/ALLUSERS), the project opened through the
-#      shell's association (start on the file);
+#      shell's association (start on the file), the thumbnail through COM;
 #   5. at 192 dpi on a 2560 x 1600 screen: the window is the 1x screen with
 #      every pixel doubled, and a drag draws under the pointer.
 # Each screen is compared with the same project shown by `tarn-cli play`.
@@ -142,8 +142,14 @@ echo "== install for every user"
 wine_exec "$SETUP" /S /ALLUSERS || fail "the silent install for every user ended with status $?"
 $CHECK installed "$PREFIX" machine || fail "the install for every user"
 shot machine-open -- start /wait /unix "$PROJECT"
+thumbcheck "$PROJECT" "$OUT/thumb-machine.png" || fail "no thumbnail through the handler registered for every user"
+differ=$(compare -metric AE "$OUT/thumb-machine.png" "$OUT/thumb-ref.png" null: 2>&1) || true
+[ "$differ" = 0 ] || fail "the handler's thumbnail for every user differs from tarn-cli's in $differ pixels"
 uninstall HKLM 'C:\Program Files\Tarn Paint' || fail "the silent uninstall for every user ended with status $?"
 $CHECK uninstalled "$PREFIX" machine || fail "the uninstall for every user"
+rc=0
+thumbcheck "$PROJECT" "$OUT/after-machine.png" || rc=$?
+[ "$rc" = 3 ] || fail "after the uninstall for every user the thumbnail handler still answers (status $rc)"
 [ -f "$USER_FOLDER/opciones.json" ] || fail "the uninstall removed the user's folder"
 
 echo "== 192 dpi on a 2560 x 1600 screen"

@@ -40,6 +40,34 @@ bool handlerClass(CLSID& out) {
 
 // The bitmap's pixels in the program's RGBA order, copied out top-down by
 // GetDIBits (whichever way its rows are stored).
+// What COM does with the class's InprocServer32 entry of the user's classes
+// or the machine's: load the DLL and ask its class object for a handler.
+// Wine 8's COM reads classes only from HKLM, so a per-user registration is
+// followed here as Windows follows it.
+HRESULT createFromServerEntry(const CLSID& clsid, IInitializeWithStream** out) {
+  wchar_t id[64];
+  if (!StringFromGUID2(clsid, id, 64)) return E_FAIL;
+  const std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + id + L"\\InprocServer32";
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    wchar_t dll[MAX_PATH];
+    DWORD size = sizeof dll;
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, dll, &size) != ERROR_SUCCESS) continue;
+    HMODULE m = LoadLibraryW(dll);
+    if (!m) return HRESULT_FROM_WIN32(GetLastError());
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject")));
+    if (!get) return E_FAIL;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = get(clsid, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    hr = factory->CreateInstance(nullptr, __uuidof(IInitializeWithStream), reinterpret_cast<void**>(out));
+    factory->Release();
+    std::printf("tarn-thumbcheck: the handler from %ls\\...\\InprocServer32\n", root == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM");
+    return hr;
+  }
+  return REGDB_E_CLASSNOTREG;
+}
+
 Image pixelsOf(HBITMAP bmp) {
   BITMAP bm{};
   if (GetObjectW(bmp, sizeof bm, &bm) != sizeof bm || bm.bmBitsPixel != 32) return Image();
@@ -68,6 +96,7 @@ int run(const std::string& file, UINT size, const std::string& out) {
   IInitializeWithStream* init = nullptr;
   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IInitializeWithStream),
                                 reinterpret_cast<void**>(&init));
+  if (hr == REGDB_E_CLASSNOTREG) hr = createFromServerEntry(clsid, &init);
   if (FAILED(hr)) {
     std::fprintf(stderr, "tarn-thumbcheck: the handler could not be created (0x%08lx)\n", static_cast<unsigned long>(hr));
     return 3;
