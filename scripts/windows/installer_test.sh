@@ -127,6 +127,13 @@ rc=0
 thumbcheck "$OUT/damaged.tarn" "$OUT/damaged.png" || rc=$?
 [ "$rc" = 1 ] && [ ! -f "$OUT/damaged.png" ] || fail "a damaged project: status $rc, not 1 (no thumbnail)"
 
+echo "== install again over it"
+wine_exec "$SETUP" /S || fail "the second silent install ended with status $?"
+$CHECK installed "$PREFIX" user || fail "the per-user install over an earlier one"
+USER_PROGRAMS="$PREFIX/drive_c/users/$WINUSER/AppData/Local/Programs/Tarn Paint"
+[ ! -e "$USER_PROGRAMS/tarn-thumbnails.dll.old" ] || fail "the earlier thumbnail handler was left beside the new one"
+thumbcheck "$PROJECT" "$OUT/thumb-again.png" || fail "no thumbnail after installing again"
+
 echo "== uninstall for this user"
 mkdir -p "$USER_FOLDER/Rescates"
 echo '{"keep": true}' >"$USER_FOLDER/opciones.json"

@@ -82,10 +82,11 @@ ULONG release(Handler* h) {
 // The whole stream, at most the project reader's limit; false when it is
 // longer or a read fails.
 bool readAll(IStream* s, ByteVec& out) {
-  STATSTG st{};
-  if (SUCCEEDED(IStream_Stat(s, &st, STATFLAG_NONAME)) && st.cbSize.QuadPart <= kMaxProjectRead)
-    out.reserve(size_t(st.cbSize.QuadPart));
   constexpr ULONG kChunk = 1 << 20;
+  STATSTG st{};
+  // Room for the whole stream and the last, empty read: no reallocation.
+  if (SUCCEEDED(IStream_Stat(s, &st, STATFLAG_NONAME)) && st.cbSize.QuadPart <= kMaxProjectRead)
+    out.reserve(size_t(st.cbSize.QuadPart) + kChunk);
   for (;;) {
     const size_t at = out.size();
     if (at > kMaxProjectRead) return false;
