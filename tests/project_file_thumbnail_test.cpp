@@ -150,14 +150,49 @@ TEST_F(FileThumbnail, DamagedFilesGiveAMessageAndNoPicture) {
       {"a page that is a number", R"({"Pages":[5],"W":96,"H":80})", "Archivo ilegible"},
       {"cover a number", R"({"Jacket":1,"W":96,"H":80})", "Archivo ilegible"},
       {"cover damaged", R"({"Jacket":"AAAA","W":96,"H":80})", "Imagen demasiado grande o dañada"},
+      // What is not read must still be well formed, to the end of the file.
+      {"something after the object", good.substr(0, good.size() - 1) + " 7\n", "Archivo ilegible"},
+      {"a second object", good + good, "Archivo ilegible"},
+      {"a skipped list left open", replaced(good, "\"Strokes\":[", "\"Strokes\":[[1,"), "Archivo ilegible"},
+      {"a skipped text not UTF-8", replaced(good, "\"Title\":\"\"", "\"Title\":\"\xff\xfe\""), "Archivo ilegible"},
   };
   for (const Case& c : cases) {
     auto im = fileThumbnail(bytes(c.file));
     ASSERT_FALSE(im) << c.name;
     EXPECT_EQ(im.error().msg, c.message) << c.name;
   }
+  // Lists nested deeper than the reader takes, where nothing is read: gone
+  // through without recursion, to the page's (absent) picture.
+  const std::string deep = R"({"W":96,"H":80,"X":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  auto none = fileThumbnail(bytes(deep));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->w, 0);
+  EXPECT_FALSE(fileThumbnail(bytes(deep.substr(0, deep.size() - 1))));
   // Every length the file could be cut to, in steps: never more than a message.
   for (size_t n = 0; n < good.size(); n += 61) EXPECT_FALSE(fileThumbnail(bytes(good.substr(0, n)))) << n;
+}
+
+// Keys as the reader takes them: escaped, repeated (the last one counts),
+// and the page list over the embedded page.
+TEST_F(FileThumbnail, KeysAsTheReaderReadsThem) {
+  const std::string small = b64(projtest::png(352, 352).span()), tall = b64(projtest::png(100, 100).span());
+  auto im = fileThumbnail(bytes(R"({"W":96,"H":80,"Th\u0075mb":")" + small + R"("})"));
+  ASSERT_TRUE(im) << im.error().msg;
+  EXPECT_EQ(im->w, 352);
+  im = fileThumbnail(bytes(R"({"W":96,"H":80,"Thumb":")" + small + R"(","Thumb":")" + tall + R"(","W":50,"W":48})"));
+  ASSERT_TRUE(im) << im.error().msg;
+  EXPECT_EQ(im->w, 60);  // 100 square, the page 48 x 80
+  EXPECT_EQ(im->h, 100);
+  im = fileThumbnail(bytes(R"({"Thumb":")" + tall + R"(","Pages":[{"W":16,"H":16,"Thumb":")" + small +
+                           R"("},{"W":20,"H":20,"Thumb":null}],"Pages":null,"W":96,"H":80})"));
+  ASSERT_TRUE(im) << im.error().msg;
+  EXPECT_EQ(im->w, 100);  // "Pages":null last: the embedded page
+  // A file the project reader opens gives no unreadable-file refusal here.
+  for (const ByteVec& f : {drawnProject(), encodeDoc(projtest::page())}) {
+    ASSERT_TRUE(parseBook(f));
+    auto t = fileThumbnail(f);
+    EXPECT_TRUE(t) << t.error().msg;
+  }
 }
 
 TEST(FileThumbnailFit, AveragesDownAndNeverEnlarges) {

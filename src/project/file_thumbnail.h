@@ -1,9 +1,12 @@
 #pragma once
 // The picture of a project file that file managers show, read straight from
-// the file's bytes without trusting them: the parts that are read are
-// checked as the project reader checks them, the picture is a small PNG,
-// and a damaged file gives an error, never more. No program state is used,
-// so the Windows thumbnail handler and tarn-cli share it.
+// the file's bytes without trusting them: the values that are read are
+// checked as the project reader checks them, the rest of the file for its
+// structure and text encoding (a cut, unbalanced or mis-encoded file is
+// refused; a mangled number where nothing is read is not looked at), the
+// picture is a small PNG, and a damaged file gives an error, never more.
+// No program state is used, so the Windows thumbnail handler and tarn-cli
+// share it.
 #include <cstdint>
 #include <span>
 
