@@ -8,7 +8,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
-  dpkg-dev lintian ffmpeg qpdf poppler-utils
+  dpkg-dev lintian ffmpeg qpdf poppler-utils appstream
 
 .PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
@@ -39,13 +39,18 @@ run: deps $(BUILD)/build.ninja
 	$(BUILD)/tarn $(FILE)
 
 # The program, its desktop entry, icon and the .tarn file type, so that a
-# double click on a project opens it. DESTDIR stages a package; the desktop
+# double click on a project opens it; tarn-cli and the thumbnailer entry
+# that runs it, so that file managers show the drawings; the AppStream
+# metainfo for software centres. DESTDIR stages a package; the desktop
 # databases are refreshed only for a real install.
 PREFIX ?= /usr/local
 DATADIR = $(DESTDIR)$(PREFIX)/share
 install: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target tarn
+	cmake --build $(BUILD) -j $(JOBS) --target tarn tarn-cli
 	install -Dm755 $(BUILD)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
+	install -Dm755 $(BUILD)/tarn-cli $(DESTDIR)$(PREFIX)/bin/tarn-cli
+	install -Dm644 data/linux/tarn-paint.thumbnailer $(DATADIR)/thumbnailers/tarn-paint.thumbnailer
+	install -Dm644 data/linux/org.quillharbor.TarnPaint.metainfo.xml $(DATADIR)/metainfo/org.quillharbor.TarnPaint.metainfo.xml
 	install -Dm644 data/linux/tarn-paint.desktop $(DATADIR)/applications/tarn-paint.desktop
 	install -Dm644 data/linux/tarn-paint-mime.xml $(DATADIR)/mime/packages/tarn-paint.xml
 	install -Dm644 data/linux/tarn-paint.svg $(DATADIR)/icons/hicolor/scalable/apps/tarn-paint.svg
@@ -104,7 +109,7 @@ check-thread: deps
 FUZZ_PACKAGES = clang-19 libclang-rt-19-dev llvm-19
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = decode project clipboard open brush ora psd
+FUZZ_TARGETS = decode project clipboard open brush ora psd thumb
 # A decode holds the picture (at most 30,000,000 pixels, 114.4 MiB) and at
 # most 256 MiB of working memory, of which no single buffer is larger than
 # 256 MiB (libtiff's cap): an allocation over that, a process over 2.5 GiB
@@ -151,7 +156,8 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps windows-wintab
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps \
+  windows-wintab windows-thumbnail-test
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -184,6 +190,12 @@ windows-installer-test: windows-installer build
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wintab32=n" $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+
+# The Explorer thumbnail handler alone (tarn-thumbnails.dll loaded by the
+# test program, a real project and damaged ones); windows-test runs it too.
+windows-thumbnail-test: windows
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	$(WINE_RUN) --exec --timeout 120 -- $(WIN_BUILD)/tarn-wintests.exe --gtest_filter='ThumbnailHandler.*'
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.

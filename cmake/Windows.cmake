@@ -36,6 +36,9 @@ target_compile_definitions(tarn PRIVATE
 target_sources(tarn-cli PRIVATE ${TARN_WIN_DIR}/cli.rc)
 set_source_files_properties(${TARN_WIN_DIR}/cli.rc PROPERTIES OBJECT_DEPENDS ${TARN_WIN_DIR}/tarn.manifest)
 
+# The Explorer thumbnail handler.
+include(${CMAKE_SOURCE_DIR}/cmake/WindowsThumbnails.cmake)
+
 # Frame time of the window's paint under Windows or Wine (console program).
 add_executable(tarn-framebench ${CMAKE_SOURCE_DIR}/bench/windows/frame_bench_windows.cpp)
 target_link_libraries(tarn-framebench PRIVATE tarn_win)
@@ -46,7 +49,9 @@ find_package(GTest CONFIG QUIET)
 if(GTest_FOUND)
   file(GLOB TARN_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
   add_executable(tarn-wintests ${TARN_WIN_TESTS})
-  target_link_libraries(tarn-wintests PRIVATE tarn_win GTest::gtest GTest::gtest_main)
+  target_link_libraries(tarn-wintests PRIVATE tarn_win GTest::gtest GTest::gtest_main shlwapi)
+  # The thumbnail handler's tests load the DLL from beside the test program.
+  add_dependencies(tarn-wintests tarn-thumbnails)
 endif()
 
 # A stand-in for a tablet driver's wintab32.dll that replays a scripted

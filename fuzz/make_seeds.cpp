@@ -4,7 +4,7 @@
 // test fixtures' writers over the system libraries.
 // The layered imports start from the program's own OpenRaster and PSD
 // writers and the committed PSD fixtures of independent writers.
-//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/clipboard/*,
+//   fuzz-seeds DIR   writes DIR/decode/*, DIR/project/*, DIR/thumb/*, DIR/clipboard/*,
 //                    DIR/brush/*, DIR/ora/*, DIR/psd/*
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "project_fixture.h"
 #include "engine/compose.h"
 #include "engine/engine_state.h"
+#include "engine/raster.h"
 #include "engine/replay.h"
 #include "engine/stationery.h"
 #include "export/image_exports.h"
@@ -187,6 +188,27 @@ void projectSeeds() {
               R"("Runs":[{"X":0,"Y":3,"End":9}]}]},{"W":32,"H":16,"Delay":5,"Count":1,"Base":null}],"Index":1,"Name":"x"})"));
 }
 
+// Project files as file managers read them for their picture: a page with
+// its letterboxed thumbnail, a book with a cover, keys in lower case.
+void thumbSeeds() {
+  Image square(352, 352);
+  fill(square, RGBA{210, 214, 223, 255});
+  for (int y = 60; y < 292; y++)
+    for (int x = 0; x < 352; x++) square.set(x, y, x < 176 ? RGBA{238, 233, 221, 255} : RGBA{40, 90, 160, 255});
+  Doc d = projtest::page(120, 80);
+  d.Thumb = Bytes(codec::encodePng(square));
+  put("thumb", "page.tarn", encodeDoc(d));
+  Book b;
+  b.Pages = Slice<Doc>({d, projtest::page(16, 16)});
+  b.Notebook = true;
+  b.Jacket = projtest::png(42, 53);
+  put("thumb", "book-cover.tarn", encodeBookRecord(b));
+  b.Jacket = Bytes();
+  put("thumb", "book.tarn", encodeBookRecord(b));
+  put("thumb", "lower.tarn",
+      bytesOf(R"({"w":16,"h":32,"thumb":"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg=="})"));
+}
+
 // Clipboard bitmaps: the program's own CF_DIBV5, and the plain DIB forms
 // other programs put there (a BMP file without its 14-byte file header).
 void clipboardSeeds() {
@@ -274,6 +296,7 @@ int main(int argc, char** argv) {
   root = argv[1];
   imageSeeds();
   projectSeeds();
+  thumbSeeds();
   clipboardSeeds();
   brushSeeds();
   layeredSeeds();

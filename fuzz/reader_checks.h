@@ -13,6 +13,7 @@
 #include "export/psd_reader.h"
 #include "export/zip_archive.h"
 #include "project/brush_file.h"
+#include "project/file_thumbnail.h"
 #include "project/project_file.h"
 #include "ui/clipboard.h"
 #include "ui/host.h"
@@ -113,6 +114,23 @@ inline const char* brushBroken(In b) {
   if (!valid(*n)) return "a brush outside its ranges";
   auto again = parseBrush(encodeBrush(*n));
   if (!again || !(*again == *n)) return "a brush that does not read back the same";
+  return nullptr;
+}
+
+// The picture file managers show: a refusal with one of its messages, no
+// picture, or a picture within its side that reduces into its square.
+inline const char* thumbBroken(In b) {
+  auto im = fileThumbnail(b);
+  if (!im) {
+    const std::string& m = im.error().msg;
+    return m == "Archivo ilegible" || m == "Proyecto inválido" || m == codec::kTooLarge ? nullptr
+                                                                                         : "a refusal with another message";
+  }
+  if (im->w == 0) return im->h == 0 && im->px.empty() ? nullptr : "an empty picture with pixels";
+  const int64_t side = kMaxFilePictureSide;
+  if (!wellFormed(*im, kMaxFilePictureSide, side * side)) return "a malformed picture";
+  const Image fit = fitThumbnail(*im, 96);
+  if (!wellFormed(fit, 96, 96 * 96) || (fit.w != 96 && fit.h != 96 && fit != *im)) return "a reduced picture that does not fit";
   return nullptr;
 }
 

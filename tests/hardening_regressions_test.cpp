@@ -1,5 +1,5 @@
 // Inputs that once broke a reader, kept as files in tests/regress/<reader>/
-// (decode, project, clipboard, brush, ora, psd) once their fault was mended:
+// (decode, project, clipboard, brush, ora, psd, thumb) once their fault was mended:
 // each must now be read or refused as the reader promises, within the
 // decoders' memory bound.
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ const Reader kReaders[] = {
     {"brush", checks::brushBroken},
     {"ora", checks::oraBroken},
     {"psd", checks::psdBroken},
+    {"thumb", checks::thumbBroken},
 };
 
 }  // namespace

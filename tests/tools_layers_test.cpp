@@ -61,6 +61,26 @@ TEST_F(ToolsLayers, EachOperationTakesOneCheckpointAndRefusalsNone) {
       {"merge clipped lower", [] { engine.doc.Clip[1] = true; }, alphaMerge, 0, "Usa dos capas normales y visibles"},
       {"merge blinking", [] { engine.doc.Blink[1] = true; }, alphaMerge, 0, "Usa capas estáticas"},
       {"merge animated", [] { engine.wig = 3; line(1, 1, 30, 30); }, alphaMerge, 0, "Usa capas estáticas"},
+      {"merge under an animated clipped layer",
+       [] {
+         manage("add");
+         engine.wig = 3;
+         line(1, 1, 30, 30);
+         engine.doc.Clip[size_t(engine.layer)] = true;
+         engine.layer = 2;
+       },
+       alphaMerge, 0, "Usa capas estáticas"},
+      {"merge under a blinking clipped layer",
+       [] {
+         manage("add");
+         line(1, 1, 30, 30);
+         engine.doc.Clip[size_t(engine.layer)] = true;
+         engine.doc.Blink[size_t(engine.layer)] = true;
+         engine.layer = 2;
+       },
+       alphaMerge, 0, "Usa capas estáticas"},
+      {"merge under a clipped layer", [] { manage("add"); line(1, 1, 30, 30); engine.doc.Clip[size_t(engine.layer)] = true; engine.layer = 2; },
+       alphaMerge, 1, "Unidas en Color"},
       {"duplicate", [] {}, [] { duplicateLayer(false); }, 1, nullptr},
       {"carbon", [] {}, [] { duplicateLayer(true); }, 1, nullptr},
       {"tint", [] { engine.ink = 5; }, tintLayer, 1, nullptr},

@@ -13,6 +13,7 @@
 #include "engine/warp.h"
 #include "tools/canvas_size.h"
 #include "tools/image_import.h"
+#include "project/history.h"
 #include "project/project_file.h"
 #include "tools/paste.h"
 #include "tools/text.h"
@@ -362,9 +363,18 @@ TEST_F(ToolsPixels, SizeTextIgnoresSpacesAndLetterCase) {
   EXPECT_FALSE(parseSize("800 by 600"));
 }
 
+// A layer clipped to the upper layer, above it: slot 3, over the whole page
+// in a colour of its own.
+void clippedAbove() {
+  engine.layer = 2;
+  manage("add");
+  ToolsTest::put(ToolsTest::box(0, 0, 64, 48, RGBA{0, 150, 150, 255}), engine.layer);
+  d().Clip[size_t(engine.layer)] = true;
+}
+
 // The page looks the same before and after a merge, whatever the two layers
 // carry: a mask on the lower layer, a clipped upper layer, a blend mode
-// around them, half opacity, a placement.
+// around them, half opacity, a placement, a layer clipped to the upper one.
 TEST_F(ToolsPixels, MergeKeepsThePageAsItLooked) {
   struct Case {
     const char* name;
@@ -387,6 +397,39 @@ TEST_F(ToolsPixels, MergeKeepsThePageAsItLooked) {
          d().Place[2] = Placement{3, 3, 80};
        },
        2},
+      {"clipped layer above", clippedAbove, 0},
+      {"clipped layer above, moved, masked, blended, half-opaque upper",
+       [] {
+         d().Opacity[2] = 50;
+         clippedAbove();
+         const size_t c = size_t(engine.layer);
+         d().Place[c] = Placement{-6, 4, 120};
+         d().Mask[c] = Bytes(codec::encodeMaskPng(*rectMask(0, 0, 50, 30, 180)));
+         d().Mix[c] = 1;
+         d().Opacity[c] = 80;
+       },
+       2},
+      {"two clipped layers above",
+       [] {
+         clippedAbove();
+         manage("add");
+         put(box(30, 0, 64, 48, red), engine.layer);
+         d().Clip[size_t(engine.layer)] = true;
+       },
+       0},
+      {"clipped upper and a clipped layer above it",
+       [] {
+         d().Clip[2] = true;
+         clippedAbove();
+       },
+       0},
+      {"clipped layer above an empty upper layer",
+       [] {
+         d().Strokes = strokesWithout(d().Strokes, 2);
+         engine.layers[2].fill(nullptr);
+         clippedAbove();
+       },
+       0},
   };
   for (const Case& c : cases) {
     start(64, 48);
@@ -402,6 +445,8 @@ TEST_F(ToolsPixels, MergeKeepsThePageAsItLooked) {
     for (size_t i = 0; i < after.px.size(); i++) worst = std::max(worst, std::abs(after.px[i] - before.px[i]));
     EXPECT_LE(worst, c.tolerance) << c.name;
     expectReplayed();
+    undo();
+    EXPECT_TRUE(page() == before) << c.name << ": undone";
   }
 }
 

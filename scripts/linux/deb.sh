@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: the window program, tarn-cli, the desktop entry, the
-# icon, the .tarn file type and the licences, built with dpkg-deb. The
+# icon, the .tarn file type, the thumbnailer entry, the AppStream metainfo
+# and the licences, built with dpkg-deb. The
 # dependencies are those dpkg-shlibdeps finds in the programs; lintian
 # must report no errors.
 #
@@ -67,6 +68,9 @@ man tarn-cli "command-line front end of Tarn Paint" '.SH SYNOPSIS
 .B tarn-cli export
 .I FILE KIND OUT
 .br
+.B tarn-cli thumbnail
+.I FILE OUT.png SIZE
+.br
 .B tarn-cli play
 .RB [ \-\-skip\-intro ]
 .RB [ \-\-cache
@@ -76,8 +80,9 @@ man tarn-cli "command-line front end of Tarn Paint" '.SH SYNOPSIS
 .I SCRIPT
 .SH DESCRIPTION
 Runs the program'"'"'s own code without a window: reads a project and prints
-what it holds as one line of JSON, renders or exports it, decodes an image, or
-plays a script of window events. On failure the program'"'"'s message is printed
+what it holds as one line of JSON, renders or exports it, writes the picture
+that file managers show for it (the thumbnail it keeps, or a render, at most
+SIZE pixels a side), decodes an image, or plays a script of window events. On failure the program'"'"'s message is printed
 on standard error and the exit status is 1.'
 
 # Licences: the program's, and those of the fonts built into it.
@@ -140,8 +145,8 @@ Description: sketchbook and painting program
  the common image formats.
  .
  The package holds the GTK program (tarn), its command-line front end
- (tarn-cli), its desktop entry and icon, and the file type of its projects
- (*.tarn).
+ (tarn-cli), its desktop entry and icon, the file type of its projects
+ (*.tarn) and their thumbnails in file managers.
 EOF
 
 find "$STAGE" -type d -exec chmod 755 {} +

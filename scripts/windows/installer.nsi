@@ -34,6 +34,12 @@ RequestExecutionLevel user
 !define CLASSES "Software\Classes"
 !define PROJECT_TYPE "TarnPaint.Project"
 !define IMAGE_TYPE "TarnPaint.Image"
+; Explorer's thumbnails of projects: tarn-thumbnails.dll, an in-process COM
+; server (src/platform/windows/thumbnails/thumbnail_clsid.h), named under
+; .tarn\ShellEx for the thumbnail provider interface.
+!define THUMBS_DLL "tarn-thumbnails.dll"
+!define THUMBS_CLSID "{B4B04BD5-EC45-4290-AC2F-D5AEEBE9143C}"
+!define THUMBS_SHELLEX "${CLASSES}\.tarn\ShellEx\{e357fccd-a995-4576-b01f-234630154e96}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -187,6 +193,12 @@ Section "Install"
   SetOutPath "$INSTDIR"
   File "${STAGE}/${EXE}"
   File "${STAGE}/tarn-cli.exe"
+  ; Explorer may hold the handler of an earlier install: a loaded DLL can be
+  ; renamed, so the new one goes in beside the old one, which goes when freed.
+  Delete "$INSTDIR\${THUMBS_DLL}.old"
+  Rename "$INSTDIR\${THUMBS_DLL}" "$INSTDIR\${THUMBS_DLL}.old"
+  File "${STAGE}/${THUMBS_DLL}"
+  Delete /REBOOTOK "$INSTDIR\${THUMBS_DLL}.old"
   SetOutPath "$INSTDIR\licenses"
   File "${STAGE}/licenses/*.txt"
   SetOutPath "$INSTDIR"
@@ -202,6 +214,12 @@ Section "Install"
   WriteRegStr SHCTX "${CLASSES}\${PROJECT_TYPE}" "" "${PRODUCT} project"
   WriteRegStr SHCTX "${CLASSES}\${PROJECT_TYPE}\DefaultIcon" "" '"$INSTDIR\${EXE}",0'
   WriteRegStr SHCTX "${CLASSES}\${PROJECT_TYPE}\shell\open\command" "" '"$INSTDIR\${EXE}" "%1"'
+
+  ; Thumbnails of projects in Explorer.
+  WriteRegStr SHCTX "${CLASSES}\CLSID\${THUMBS_CLSID}" "" "${PRODUCT} thumbnails"
+  WriteRegStr SHCTX "${CLASSES}\CLSID\${THUMBS_CLSID}\InprocServer32" "" "$INSTDIR\${THUMBS_DLL}"
+  WriteRegStr SHCTX "${CLASSES}\CLSID\${THUMBS_CLSID}\InprocServer32" "ThreadingModel" "Apartment"
+  WriteRegStr SHCTX "${THUMBS_SHELLEX}" "" "${THUMBS_CLSID}"
 
   ; Images: an entry of their "Open with" lists, never their default.
   WriteRegStr SHCTX "${CLASSES}\${IMAGE_TYPE}" "" "Image"
@@ -263,8 +281,19 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; The thumbnail handler first, so that Explorer stops loading the DLL.
+  ReadRegStr $0 SHCTX "${THUMBS_SHELLEX}" ""
+  ${If} $0 == "${THUMBS_CLSID}"
+    DeleteRegKey SHCTX "${THUMBS_SHELLEX}"
+  ${EndIf}
+  DeleteRegKey /ifempty SHCTX "${CLASSES}\.tarn\ShellEx"
+  DeleteRegKey SHCTX "${CLASSES}\CLSID\${THUMBS_CLSID}"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'  ; SHCNE_ASSOCCHANGED
+
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\tarn-cli.exe"
+  Delete /REBOOTOK "$INSTDIR\${THUMBS_DLL}"  ; still loaded by Explorer: at the next start
+  Delete /REBOOTOK "$INSTDIR\${THUMBS_DLL}.old"
   Delete "$INSTDIR\licenses\*.txt"
   RMDir "$INSTDIR\licenses"
   Delete "$INSTDIR\${UNINSTALLER}"

@@ -29,6 +29,8 @@ UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\TarnPaint"
 CLASSES = r"Software\Classes"
 IMAGES = [".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp"]
 SPRITE = (115, 116)
+THUMBS_CLSID = "{B4B04BD5-EC45-4290-AC2F-D5AEEBE9143C}"
+THUMBS_SHELLEX = CLASSES + r"\.tarn\ShellEx\{e357fccd-a995-4576-b01f-234630154e96}"
 
 
 def read_registry(path):
@@ -77,7 +79,7 @@ def key(reg, path):
 
 def check_installed(prefix, scope, problems):
     regfile, folder, shortcut = scope_files(prefix, scope)
-    for name in ("tarn.exe", "tarn-cli.exe", "uninstall.exe"):
+    for name in ("tarn.exe", "tarn-cli.exe", "tarn-thumbnails.dll", "uninstall.exe"):
         if not os.path.isfile(os.path.join(folder, name)):
             problems.append("no %s in %s" % (name, folder))
     licences = os.path.join(folder, "licenses")
@@ -95,6 +97,13 @@ def check_installed(prefix, scope, problems):
     command = (key(reg, CLASSES + r"\TarnPaint.Project\shell\open\command") or {}).get("", "")
     if not re.fullmatch(r'"[^"]*\\tarn\.exe" "%1"', command):
         problems.append("the project's open command is %r" % command)
+    server = key(reg, CLASSES + r"\CLSID" + "\\" + THUMBS_CLSID + r"\InprocServer32") or {}
+    if not server.get("", "").lower().endswith(r"\tarn-thumbnails.dll"):
+        problems.append("the thumbnail handler's server is %r" % server.get(""))
+    if server.get("threadingmodel") != "Apartment":
+        problems.append("the thumbnail handler's threading model is %r" % server.get("threadingmodel"))
+    if (key(reg, THUMBS_SHELLEX) or {}).get("") != THUMBS_CLSID:
+        problems.append(".tarn names no thumbnail handler: %r" % (key(reg, THUMBS_SHELLEX) or {}).get(""))
     for ext in IMAGES:
         kind = key(reg, CLASSES + "\\" + ext) or {}
         if kind.get("", "") == "TarnPaint.Image" or kind.get("", "") == "TarnPaint.Project":
@@ -131,6 +140,9 @@ def check_uninstalled(prefix, scope, problems):
         for v, text in values.items():
             if "tarnpaint" in v or "tarn.exe" in text.lower() or v == "tarn paint":
                 problems.append("value left behind: %s\\%s" % (name, v))
+    for gone in (CLASSES + r"\CLSID" + "\\" + THUMBS_CLSID, CLASSES + r"\.tarn\ShellEx"):
+        if key(reg, gone) is not None:
+            problems.append("key left behind: " + gone)
     for ext in [".tarn"] + IMAGES:
         k = key(reg, CLASSES + "\\" + ext + r"\OpenWithProgids")
         if k is not None and not k:

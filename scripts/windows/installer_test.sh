@@ -4,9 +4,13 @@
 #      type and the image "Open with" entries, the uninstall entry;
 #   2. the program started with the project type's open command from the
 #      registry shows that project (page, strokes in the mascot panel);
-#   3. silent uninstall: files and keys gone, the user's folder kept;
+#      the thumbnail handler found through the registry and created by COM,
+#      as Explorer does, gives the picture tarn-cli gives, and nothing for a
+#      damaged project;
+#   3. silent uninstall: files and keys gone (no thumbnail handler left),
+#      the user's folder kept;
 #   4. the same for every user (/ALLUSERS), the project opened through the
-#      shell's association (start on the file);
+#      shell's association (start on the file), the thumbnail through COM;
 #   5. at 192 dpi on a 2560 x 1600 screen: the window is the 1x screen with
 #      every pixel doubled, and a drag draws under the pointer.
 # Each screen is compared with the same project shown by `tarn-cli play`.
@@ -109,20 +113,50 @@ echo "installer-test: open command: $command"
 [[ $command =~ ^\"([^\"]+)\"\ \"%1\"$ ]] || fail "unexpected open command $command"
 shot user-open -- "${BASH_REMATCH[1]}" "$(winpath "$PROJECT")"
 
+echo "== the thumbnail handler, asked as Explorer asks"
+THUMBCHECK=$WIN_BUILD/tarn-thumbcheck.exe
+[ -f "$THUMBCHECK" ] || fail "no $THUMBCHECK (make windows)"
+# thumbcheck FILE OUT: the exit status of a 256-pixel request.
+thumbcheck() { local rc=0; wine_exec "$THUMBCHECK" "$(winpath "$1")" 256 "$(winpath "$2")" || rc=$?; return $rc; }
+thumbcheck "$PROJECT" "$OUT/thumb.png" || fail "no thumbnail of the project through the registered handler"
+"$CLI" thumbnail "$PROJECT" "$OUT/thumb-ref.png" 256
+differ=$(compare -metric AE "$OUT/thumb.png" "$OUT/thumb-ref.png" null: 2>&1) || true
+[ "$differ" = 0 ] || fail "the handler's thumbnail differs from tarn-cli's in $differ pixels"
+head -c 3000 "$PROJECT" >"$OUT/damaged.tarn"
+rc=0
+thumbcheck "$OUT/damaged.tarn" "$OUT/damaged.png" || rc=$?
+[ "$rc" = 1 ] && [ ! -f "$OUT/damaged.png" ] || fail "a damaged project: status $rc, not 1 (no thumbnail)"
+
+echo "== install again over it"
+wine_exec "$SETUP" /S || fail "the second silent install ended with status $?"
+$CHECK installed "$PREFIX" user || fail "the per-user install over an earlier one"
+USER_PROGRAMS="$PREFIX/drive_c/users/$WINUSER/AppData/Local/Programs/Tarn Paint"
+[ ! -e "$USER_PROGRAMS/tarn-thumbnails.dll.old" ] || fail "the earlier thumbnail handler was left beside the new one"
+thumbcheck "$PROJECT" "$OUT/thumb-again.png" || fail "no thumbnail after installing again"
+
 echo "== uninstall for this user"
 mkdir -p "$USER_FOLDER/Rescates"
 echo '{"keep": true}' >"$USER_FOLDER/opciones.json"
 uninstall HKCU "C:\\users\\$WINUSER\\AppData\\Local\\Programs\\Tarn Paint" ||
   fail "the silent uninstall ended with status $?"
 $CHECK uninstalled "$PREFIX" user || fail "the per-user uninstall"
+rc=0
+thumbcheck "$PROJECT" "$OUT/after.png" || rc=$?
+[ "$rc" = 3 ] || fail "after the uninstall the thumbnail handler still answers (status $rc)"
 [ -f "$USER_FOLDER/opciones.json" ] && [ -d "$USER_FOLDER/Rescates" ] || fail "the uninstall removed the user's folder"
 
 echo "== install for every user"
 wine_exec "$SETUP" /S /ALLUSERS || fail "the silent install for every user ended with status $?"
 $CHECK installed "$PREFIX" machine || fail "the install for every user"
 shot machine-open -- start /wait /unix "$PROJECT"
+thumbcheck "$PROJECT" "$OUT/thumb-machine.png" || fail "no thumbnail through the handler registered for every user"
+differ=$(compare -metric AE "$OUT/thumb-machine.png" "$OUT/thumb-ref.png" null: 2>&1) || true
+[ "$differ" = 0 ] || fail "the handler's thumbnail for every user differs from tarn-cli's in $differ pixels"
 uninstall HKLM 'C:\Program Files\Tarn Paint' || fail "the silent uninstall for every user ended with status $?"
 $CHECK uninstalled "$PREFIX" machine || fail "the uninstall for every user"
+rc=0
+thumbcheck "$PROJECT" "$OUT/after-machine.png" || rc=$?
+[ "$rc" = 3 ] || fail "after the uninstall for every user the thumbnail handler still answers (status $rc)"
 [ -f "$USER_FOLDER/opciones.json" ] || fail "the uninstall removed the user's folder"
 
 echo "== 192 dpi on a 2560 x 1600 screen"

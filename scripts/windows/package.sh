@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows release zip: tarn.exe, tarn-cli.exe, a short README and the
-# licence of every library, font and runtime inside the programs.
+# The Windows release zip: tarn.exe, tarn-cli.exe, the Explorer thumbnail
+# handler tarn-thumbnails.dll (registered by the installer), a short README
+# and the licence of every library, font and runtime inside the programs.
 #
 #   scripts/windows/package.sh WIN_BUILD WINLIBS_PREFIX
 #
@@ -15,11 +16,11 @@ STAGE=$WIN_BUILD/package/$NAME
 ZIP=$WIN_BUILD/$NAME.zip
 
 fail() { echo "package: $*" >&2; exit 1; }
-for exe in tarn.exe tarn-cli.exe; do [ -f "$WIN_BUILD/$exe" ] || fail "no $WIN_BUILD/$exe (make windows)"; done
+for exe in tarn.exe tarn-cli.exe tarn-thumbnails.dll; do [ -f "$WIN_BUILD/$exe" ] || fail "no $WIN_BUILD/$exe (make windows)"; done
 
 rm -rf "$WIN_BUILD/package" "$ZIP"
 mkdir -p "$STAGE/licenses"
-for exe in tarn.exe tarn-cli.exe; do
+for exe in tarn.exe tarn-cli.exe tarn-thumbnails.dll; do
   x86_64-w64-mingw32-strip -o "$STAGE/$exe" "$WIN_BUILD/$exe"
 done
 
@@ -44,6 +45,9 @@ folder under %LOCALAPPDATA%.
 tarn-cli.exe is a small command-line companion:
   tarn-cli info FILE.tarn              what a project holds, as one JSON line
   tarn-cli render FILE.tarn OUT.png    the page as a picture
+
+tarn-thumbnails.dll shows the drawings of .tarn files in Explorer once the
+installer has registered it.
 
 The folder "licenses" holds the licence of every library and font that is
 built into the programs.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/play.h"
+#include "cli/thumbnail_command.h"
 #include "cli/video_command.h"
 #include "codec/codec.h"
 #include "engine/compose.h"
@@ -35,6 +36,7 @@ int usage() {
       "  tarn-cli export FILE KIND OUT [--frame F]\n"
       "  tarn-cli video FILE OUT.mp4|OUT.avi [--page P] [--fps N] [--seconds S] [--max-side PX]\n"
       "  tarn-cli import FILE.ora|FILE.psd OUT.tarn\n"
+      "  tarn-cli thumbnail FILE OUT.png SIZE\n"
       "  tarn-cli play [--skip-intro] [--cache DIR] [--size W H] SCRIPT\n",
       stderr);
   return 2;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
   if (cmd == "export" && a.size() >= 4) return exportFile(a[1], a[2], a[3], rest);
   if (cmd == "import" && a.size() == 3) return importFile(a[1], a[2]);
   if (cmd == "video") return videoCommand(rest);
+  if (cmd == "thumbnail") return thumbnailCommand(rest);
   if (cmd == "play") return playCommand(rest);
   return usage();
 }

@@ -34,6 +34,10 @@ Result<Header> probe(std::span<const uint8_t> b);
 // or the decoder's own message.
 Result<Image> decode(std::span<const uint8_t> b);
 
+// A PNG of at most maxSide pixels a side, and no other format; anything
+// else fails with kTooLarge.
+Result<Image> decodePngWithin(std::span<const uint8_t> b, int maxSide);
+
 // PNG encoders. `fast` is the setting for interactive payloads (stencils,
 // rasters, thumbnails, masks); `standard` is libpng's default compression.
 enum class PngLevel { fast, standard };

@@ -42,6 +42,8 @@ std::string widenLongIntegers(std::span<const uint8_t> b) {
 }  // namespace
 
 simdjson::error_code parse(simdjson::dom::parser& parser, std::span<const uint8_t> bytes, Element& root) {
+  // What the parser says of no bytes, without handing it a null buffer.
+  if (bytes.empty()) return simdjson::EMPTY;
   auto err = parser.parse(bytes.data(), bytes.size()).get(root);
   if (err != simdjson::NUMBER_ERROR) return err;
   std::string wide = widenLongIntegers(bytes);

@@ -142,11 +142,24 @@ void alphaMerge() {
     engine.message = "Usa capas estáticas";
     return;
   }
+  // A layer clipped to the upper layer shows only where that layer is; once
+  // merged it would clip to both. It keeps what it shows as its own pixels.
+  int64_t c = j + 1 < d.Count ? d.Order[size_t(j + 1)] : -1;
+  if (c >= 0 && !d.Clip[c]) c = -1;
+  if (c >= 0 && (engine.layers[size_t(c)][1] || d.Blink[c])) {
+    engine.message = "Usa capas estáticas";
+    return;
+  }
   auto m = std::make_shared<Image>(int(d.W), int(d.H));
   ConstImageRef lo = surface(int(a), 0), hi = surface(int(b), 0);
   if (lo) blend(*m, *lo, int(d.Opacity[a]));
   if (d.Clip[b]) hi = cut(hi, lo, int(d.Opacity[a]));
   if (hi) blend(*m, *hi, int(d.Opacity[b]));
+  ConstImageRef shown;
+  if (c >= 0) {
+    shown = cut(surface(int(c), 0), hi, int(d.Opacity[b]));
+    if (!shown) shown = std::make_shared<Image>(int(d.W), int(d.H));
+  }
 
   engine.layer = b;
   del();  // the one checkpoint of the merge; a becomes current
@@ -162,6 +175,18 @@ void alphaMerge() {
   // PNG round trip of premultiplied pixels is exact.
   retireSlot(a);  // kept for undo
   engine.layers[size_t(a)] = FrameSet{m, nullptr, nullptr, nullptr};
+  if (c >= 0) {
+    // Its placement and mask are in those pixels already; clipping them to
+    // the merged layer would cut them a second time.
+    d.Strokes = strokesWithout(d.Strokes, c);
+    d.Strokes.push_back(rasterStroke(*shown, c));
+    d.Clip[c] = false;
+    d.Place[c] = Placement{};
+    d.Mask[c] = Bytes();
+    engine.masks[size_t(c)] = nullptr;
+    retireSlot(c);  // kept for undo
+    engine.layers[size_t(c)] = FrameSet{std::make_shared<Image>(*shown), nullptr, nullptr, nullptr};
+  }
   engine.message = "Unidas en " + d.Names[a];
 }
 
