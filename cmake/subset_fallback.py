@@ -91,6 +91,7 @@ def cut(font, keep, out):
     sub = subset.Subsetter(opts)
     sub.populate(unicodes=sorted(keep))
     sub.subset(font)
+    font.recalcTimestamp = False  # the same bytes from every build
     font.save(out)
 
 
