@@ -6,7 +6,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev \
   libfreetype-dev libzip-dev libpugixml-dev libsimdjson-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
-  fonts-noto-core fonts-noto-cjk python3-fonttools \
+  fonts-noto-core fonts-noto-cjk fonts-symbola python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
   dpkg-dev lintian ffmpeg qpdf poppler-utils appstream
 

@@ -263,6 +263,20 @@ TEST_F(PlayTest, CaptionsAndLineToolsReplayFromTheSavedProject) {
   EXPECT_EQ(d.Names[size_t(d.Order[3])], "T · Adiós, 世界");
 }
 
+TEST_F(PlayTest, CharactersBeyondTheBasicPlaneAreTypedStoredAndReopened) {
+  golden("glyphs.play");
+  same("typed_canvas.png", "reopened_canvas.png");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "glyphs.tarn").string(), false));
+  const Doc& d = engine.doc;
+  ASSERT_EQ(d.Strokes.size(), 1u);
+  EXPECT_EQ(d.Strokes[0].Caption, "a😀b𠀋c");
+  EXPECT_EQ(d.Names[size_t(d.Order[size_t(d.Count - 1)])], "T · a😀b𠀋c");
+  EXPECT_EQ(d.Title, "a😀b𠀋c 한글 ★");
+  EXPECT_EQ(d.Note, "𠀋 🥰 ㍻ 한");
+}
+
 TEST_F(PlayTest, ABookMadePageByPageReopensWithEveryPageAndFlipsAsAGif) {
   PlayRun r = golden("book.play");
   EXPECT_EQ(r.err, "");

@@ -2,6 +2,7 @@
 // without the host's key state, the main-screen keys and the text prompt.
 #include "ui/keys.h"
 #include "ui/pointer.h"
+#include "ui/utf16_units.h"
 #include "engine/utf8.h"
 #include "ui_input_fixture.h"
 
@@ -202,6 +203,56 @@ TEST_F(UiKeysPath, TypingIntoThePrompt) {
   keyDown(vk::enter);
   EXPECT_EQ(got, "Nuevo");
   EXPECT_TRUE(kit.popup.empty());
+}
+
+TEST_F(UiKeysPath, EveryCodePointUpToU10FFFFIsTyped) {
+  std::string got;
+  edit("", "Texto editable", [&](const std::string& s) { got = s; });
+  for (uint32_t c : {0x61u, 0x1F600u, 0x62u, 0x2000Bu, 0x63u}) charInput(c);  // a😀b𠀋c
+  EXPECT_EQ(menus.prompt.entry, "a\U0001F600b\U0002000Bc");
+  EXPECT_EQ(runes(menus.prompt.entry).size(), 5u);
+  for (uint32_t c : {0xD83Du, 0xDE00u, 0xDFFFu, 0x110000u, 0xFFFFFFFFu, 0x1Fu}) charInput(c);  // no characters
+  charInput(0x10FFFF);
+  EXPECT_EQ(menus.prompt.entry, "a\U0001F600b\U0002000Bc\U0010FFFF");
+  keyDown(vk::back);  // a whole character, all four bytes
+  keyDown(vk::back);
+  EXPECT_EQ(menus.prompt.entry, "a\U0001F600b\U0002000B");
+  keyDown(vk::back);
+  EXPECT_EQ(menus.prompt.entry, "a\U0001F600b");
+  keyDown(vk::enter);
+  EXPECT_EQ(got, "a\U0001F600b");
+  // The limit counts characters, not bytes.
+  edit("", "Nota", [](const std::string&) {});
+  for (int i = 0; i < 120; i++) charInput(0x1F600);
+  EXPECT_EQ(runes(menus.prompt.entry).size(), 100u);
+  EXPECT_EQ(menus.prompt.entry.size(), 400u);
+}
+
+TEST(Utf16Units, PairsJoinAndLoneHalvesAreDropped) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> units;
+    std::u32string want;
+  };
+  const Case cases[] = {
+      {"basic plane", {0x61, 0xF1, 0x65E5, 0xFFFD}, U"a\u00F1\u65E5\uFFFD"},
+      {"a pair", {0xD83D, 0xDE00}, U"\U0001F600"},
+      {"first and last pairs", {0xD840, 0xDC0B, 0xDBFF, 0xDFFF}, U"\U0002000B\U0010FFFF"},
+      {"mixed", {0x61, 0xD83D, 0xDE00, 0x62, 0xD840, 0xDC0B, 0x63}, U"a\U0001F600b\U0002000Bc"},
+      {"a lone low half", {0xDC00, 0x61}, U"a"},
+      {"a high half then a character", {0xD83D, 0x61}, U"a"},
+      {"a high half replaced by another", {0xD83D, 0xD840, 0xDC0B}, U"\U0002000B"},
+      {"two low halves", {0xD83D, 0xDE00, 0xDE00}, U"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    Utf16Units u;
+    std::u32string got;
+    for (uint32_t unit : c.units) {
+      char32_t r;
+      if (takeUtf16(u, unit, r)) got += r;
+    }
+    EXPECT_TRUE(got == c.want) << c.what;
+  }
 }
 
 TEST_F(UiKeysPath, BackspaceRightAfterOpeningClearsTheWholeText) {

@@ -87,7 +87,7 @@ on standard error and the exit status is 1.'
 
 # Licences: the program's, and those of the fonts built into it.
 mkdir -p "$DOC/licenses"
-for pkg in fonts-noto-core fonts-noto-cjk; do
+for pkg in fonts-noto-core fonts-noto-cjk fonts-symbola; do
   f=/usr/share/doc/$pkg/copyright
   [ -f "$f" ] || fail "no $f (make deps)"
   cp "$f" "$DOC/licenses/$pkg.txt"
@@ -96,9 +96,9 @@ cat >"$DOC/copyright" <<EOF
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Tarn Paint
 Upstream-Contact: Quill Harbor
-Comment: The programs have the interface fonts Noto Sans (fonts-noto-core)
- and Noto Sans JP (fonts-noto-cjk) built in; their licences are in
- /usr/share/doc/$PACKAGE/licenses/.
+Comment: The programs have the interface fonts Noto Sans (fonts-noto-core),
+ Noto Sans CJK (fonts-noto-cjk) and Symbola (fonts-symbola) built in; their
+ licences are in /usr/share/doc/$PACKAGE/licenses/.
 
 Files: *
 Copyright: 2026 Quill Harbor
@@ -151,7 +151,9 @@ EOF
 
 find "$STAGE" -type d -exec chmod 755 {} +
 find "$STAGE" -type f ! -path "*/usr/bin/*" -exec chmod 644 {} +
-dpkg-deb --root-owner-group -Zxz --build "$STAGE" "$DEB" >/dev/null
+# xz at level 9: its 64 MiB window spans both programs, so the fonts that
+# each of them holds are packed once.
+dpkg-deb --root-owner-group -Zxz -z9 --build "$STAGE" "$DEB" >/dev/null
 echo "deb: $DEB"
 dpkg-deb --info "$DEB" | sed -n 's/^ \(Depends\|Installed-Size\):/  \1:/p'
 

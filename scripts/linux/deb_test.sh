@@ -30,6 +30,7 @@ want="/usr/bin/tarn
 /usr/share/doc/tarn-paint/copyright
 /usr/share/doc/tarn-paint/licenses/fonts-noto-cjk.txt
 /usr/share/doc/tarn-paint/licenses/fonts-noto-core.txt
+/usr/share/doc/tarn-paint/licenses/fonts-symbola.txt
 /usr/share/icons/hicolor/256x256/apps/tarn-paint.png
 /usr/share/icons/hicolor/48x48/apps/tarn-paint.png
 /usr/share/icons/hicolor/scalable/apps/tarn-paint.svg

@@ -13,6 +13,8 @@
 Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+; A window that spans both programs: the fonts each of them holds are packed once.
+SetCompressorDictSize 64
 RequestExecutionLevel user
 
 !include MUI2.nsh

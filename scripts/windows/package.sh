@@ -67,7 +67,7 @@ done
 [ "$found" -ge 8 ] || fail "only $found library licences in $LIBS/share/licenses"
 
 # The embedded fonts and the compiler's runtime linked into the programs.
-for pkg in fonts-noto-core fonts-noto-cjk mingw-w64-common gcc-mingw-w64-base; do
+for pkg in fonts-noto-core fonts-noto-cjk fonts-symbola mingw-w64-common gcc-mingw-w64-base; do
   f=/usr/share/doc/$pkg/copyright
   [ -f "$f" ] || fail "no $f (make windows-deps)"
   crlf "$f" "$STAGE/licenses/$pkg.txt"

@@ -1,7 +1,9 @@
 #pragma once
 // Caption strokes: text drawn in the stroke's ink with the embedded faces.
 // The glyphs come from FreeType, unhinted, at the caption's pixel size (72
-// dpi); any thread may stamp, the rasteriser is shared under a lock.
+// dpi); characters the caption's face lacks come from the fonts behind it
+// (engine/font_chain.h). Any thread may stamp, the rasteriser is shared
+// under a lock.
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -58,6 +58,17 @@ void ready(Face& f) {
   else initFonts();
 }
 
+// The font id at px pixels, standing behind a face of that size; nullptr
+// when it cannot be made.
+FT_Face behind(FontId id, int px) {
+  auto [it, added] = fonts.behind.try_emplace({int(id), px}, nullptr);
+  if (added) {
+    Face made = makeFont(fontBytes(id), px);
+    it->second = made.ft;
+  }
+  return it->second;
+}
+
 }  // namespace
 
 FT_FaceRec_* parseFont(std::span<const uint8_t> bytes) {
@@ -80,17 +91,23 @@ Face makeFont(std::span<const uint8_t> bytes, int px) {
   return f;
 }
 
+Face makeFont(FontId font, int px) {
+  Face f = makeFont(fontBytes(font), px);
+  f.font = int(font);
+  return f;
+}
+
 void initFonts() {
   if (fonts.normal.ft) return;
-  fonts.normal = makeFont(sansBytes(), 12);
-  fonts.bold = makeFont(sansBoldBytes(), 12);
-  fonts.headline = makeFont(sansBoldBytes(), 21);
+  fonts.normal = makeFont(FontId::sans, 12);
+  fonts.bold = makeFont(FontId::sansBold, 12);
+  fonts.headline = makeFont(FontId::sansBold, 21);
 }
 
 Face& jpType() {
   static std::once_flag once;
   std::call_once(once, [] {
-    fonts.jface = makeFont(jpBytes(), 12);
+    fonts.jface = makeFont(FontId::jp, 12);
     fonts.jf = parseFont(jpBytes());  // its own size state: resizing it leaves jface alone
     fonts.jpReady = true;
   });
@@ -102,7 +119,21 @@ const Glyph& glyph(Face& f, char32_t c) {
   auto it = f.glyphs.find(c);
   if (it != f.glyphs.end()) return it->second;
   Glyph g;
-  if (f.ft) g = render(f.ft, c == kNotdefKey ? 0 : FT_Get_Char_Index(f.ft, FT_ULong(c)));
+  if (f.ft) {
+    FT_Face ft = f.ft;
+    FT_UInt index = c == kNotdefKey ? 0 : FT_Get_Char_Index(ft, FT_ULong(c));
+    if (index == 0 && c != kNotdefKey && f.font >= 0) {
+      for (FontId id : fallbacks(FontId(f.font))) {
+        FT_Face b = behind(id, f.px);
+        if (FT_UInt i = b ? FT_Get_Char_Index(b, FT_ULong(c)) : 0) {
+          ft = b;
+          index = i;
+          break;
+        }
+      }
+    }
+    if (index != 0 || c == kNotdefKey || !ignorable(c)) g = render(ft, index);
+  }
   return f.glyphs.emplace(c, std::move(g)).first->second;
 }
 

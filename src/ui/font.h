@@ -1,14 +1,18 @@
 #pragma once
 // The interface faces: FreeType, fully hinted, blended over the screen in a
-// text colour. The font bytes are embedded in the program at build time.
+// text colour. The font bytes are embedded in the program at build time. A
+// character a face lacks is drawn from the fonts behind it, at the face's
+// size (engine/font_chain.h); the faces' own glyphs never change.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "codec/image.h"
+#include "engine/font_chain.h"
 #include "engine/font_data.h"
 
 struct FT_FaceRec_;  // FreeType's face record (FT_Face is a pointer to it)
@@ -27,6 +31,7 @@ struct Glyph {
 struct Face {
   FT_FaceRec_* ft = nullptr;
   int px = 0;                // pixel size (72 dpi, 26.6 scale px * 64)
+  int font = -1;             // the embedded font it is made of (FontId), -1: other bytes, nothing behind it
   std::unordered_map<char32_t, Glyph> glyphs;
 };
 
@@ -37,6 +42,8 @@ struct Fonts {
   Face jface;                // "Noto Sans JP" 12 px, made by jpType on first need
   FT_FaceRec_* jf = nullptr; // the Japanese font unsized, apart from jface, for the text tool's own sizes
   bool jpReady = false;
+  // The fonts behind the faces, by (FontId, pixel size), made on first need.
+  std::map<std::pair<int, int>, FT_FaceRec_*> behind;
   // When set, sees every text drawText draws and its face (the checks of the
   // interface's wording and coverage).
   std::function<void(std::string_view text, Face& f)> drawn;
@@ -47,6 +54,8 @@ extern Fonts fonts;
 // Parses font bytes (which must outlive the face) into a fully hinted face of
 // px pixels; a face with ft == nullptr when the bytes are not a font.
 Face makeFont(std::span<const uint8_t> bytes, int px = 12);
+// The same for an embedded font, with the fonts behind it.
+Face makeFont(FontId font, int px = 12);
 
 // An unsized FreeType face of the font bytes (which must outlive it), on the
 // kit's FreeType library; nullptr when the bytes are not a font. The caller
@@ -60,7 +69,9 @@ void initFonts();
 // also makes fonts.jf.
 Face& jpType();
 
-// The glyph of code point c, rendered and cached on first use.
+// The glyph of code point c, rendered and cached on first use: the face's
+// own, else the first font behind it that has c, else the face's .notdef
+// (nothing for a default-ignorable c).
 const Glyph& glyph(Face& f, char32_t c);
 // The glyph at index 0 (.notdef), which stands for missing characters.
 const Glyph& notdef(Face& f);

@@ -195,8 +195,9 @@ void keyUp(int k) {
 }
 
 void charInput(uint32_t c) {
-  // UTF-16 halves of a character outside the basic plane are not characters.
-  if (!prompting() || c < 32 || c > 65535 || (c >= 0xD800 && c <= 0xDFFF)) return;
+  // Every code point from the space to U+10FFFF; a surrogate alone is no
+  // character (hosts that get UTF-16 join the pairs first, ui/utf16_units.h).
+  if (!prompting() || c < 32 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
   Prompt& p = menus.prompt;
   if (p.replace) {
     p.entry.clear();

@@ -52,6 +52,8 @@ bool run6(const std::string& id);
 // Keyboard: virtual-key codes as Windows defines them.
 void keyDown(int vk);
 void keyUp(int vk);
+// A typed character for the text prompt: any code point from U+0020 to
+// U+10FFFF but the surrogates (hosts join UTF-16 pairs first).
 void charInput(uint32_t codepoint);
 
 // ---- Platform-free host logic (app*.cpp, native*.cpp, clipboard*.cpp, drops*.cpp)

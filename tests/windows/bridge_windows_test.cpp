@@ -141,10 +141,25 @@ TEST_F(Bridge, TypedCharactersReachTheTextPromptAsUtf8) {
   tarn::edit("", "Nombre", [&](const std::string& s) { got = s; });
   for (wchar_t c : std::wstring(L"a\u00F1\u65E5")) send(WM_CHAR, c);
   send(WM_CHAR, 0xDC00);          // a lone second half of a pair: nothing
-  send(WM_CHAR, 0xD83C);          // a pair: the prompt takes only the basic plane
+  send(WM_CHAR, 0xD83C);          // a pair: one character, U+1F3A8
   send(WM_CHAR, 0xDFA8);
+  send(WM_CHAR, 0xD83D);          // a first half that another character follows: dropped
+  send(WM_CHAR, L'z');
   tarn::accept();
-  EXPECT_EQ(got, "a\xC3\xB1\xE6\x97\xA5");
+  EXPECT_EQ(got, "a\xC3\xB1\xE6\x97\xA5\xF0\x9F\x8E\xA8z");
+}
+
+TEST_F(Bridge, CharactersBeyondTheBasicPlaneArriveAsPairsAndAreTypedWhole) {
+  // a😀b𠀋c as the keyboard sends it: one WM_CHAR for each UTF-16 unit.
+  std::string got;
+  tarn::edit("", "Texto editable", [&](const std::string& s) { got = s; });
+  const std::wstring typed = L"a\U0001F600b\U0002000Bc";
+  ASSERT_EQ(typed.size(), 7u);
+  for (wchar_t c : typed) send(WM_CHAR, c);
+  EXPECT_EQ(tarn::menus.prompt.entry, "a\U0001F600b\U0002000Bc");
+  paint();  // the prompt draws the five characters
+  tarn::accept();
+  EXPECT_EQ(got, "a\U0001F600b\U0002000Bc");
 }
 
 TEST_F(Bridge, APointerThatIsNotAPenIsLeftToTheSystem) {

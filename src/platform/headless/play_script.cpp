@@ -28,6 +28,7 @@
 #include "ui/host.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/utf16_units.h"
 #include "ui/studio.h"
 #include "engine/utf8.h"
 
@@ -165,14 +166,20 @@ Outcome key(const Line& l, bool press, bool release) {
   return "";
 }
 
-// Characters as WM_CHAR sends them: UTF-16 units.
+// Characters as WM_CHAR sends them, one UTF-16 unit a message, joined again
+// as the window does.
 void typeText(const std::string& text) {
+  Utf16Units units;
+  const auto send = [&](uint32_t unit) {
+    char32_t c;
+    if (takeUtf16(units, unit, c)) appChar(uint32_t(c));
+  };
   for (char32_t r : runes(text)) {
     if (r < 0x10000) {
-      appChar(uint32_t(r));
+      send(uint32_t(r));
     } else {
-      appChar(0xD800 + ((uint32_t(r) - 0x10000) >> 10));
-      appChar(0xDC00 + ((uint32_t(r) - 0x10000) & 0x3FF));
+      send(0xD800 + ((uint32_t(r) - 0x10000) >> 10));
+      send(0xDC00 + ((uint32_t(r) - 0x10000) & 0x3FF));
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "ui/drops.h"
 #include "ui/scale.h"
 #include "ui/ui_state.h"
+#include "ui/utf16_units.h"
 
 namespace tarn::win {
 
@@ -32,7 +33,7 @@ struct Bridge {
   int bw = 0, bh = 0;           // its size in device pixels
   int scale = 1;                // device pixels per logical pixel (ui/scale.h)
   int dw = 0, dh = 0;           // the client size in device pixels
-  wchar_t highSurrogate = 0;    // first half of a character typed as two WM_CHAR messages
+  Utf16Units units;             // a character typed as two WM_CHAR messages, half way
 };
 Bridge bridge;
 
@@ -205,21 +206,11 @@ void dropped(HDROP drop) {
   if (!paths.empty()) dropFiles(paths);
 }
 
-// A typed character; the two halves of a character beyond U+FFFF arrive as
-// two messages.
+// A typed character: one UTF-16 unit; a character beyond U+FFFF arrives as
+// two messages, joined here.
 void typed(WPARAM wp) {
-  wchar_t c = wchar_t(wp);
-  if (c >= 0xD800 && c < 0xDC00) {
-    bridge.highSurrogate = c;
-    return;
-  }
-  uint32_t cp = c;
-  if (c >= 0xDC00 && c < 0xE000) {
-    if (!bridge.highSurrogate) return;  // a lone second half
-    cp = 0x10000 + ((uint32_t(bridge.highSurrogate) - 0xD800) << 10) + (uint32_t(c) - 0xDC00);
-  }
-  bridge.highSurrogate = 0;
-  appChar(cp);
+  char32_t c;
+  if (takeUtf16(bridge.units, uint32_t(wp & 0xFFFF), c)) appChar(uint32_t(c));
 }
 
 // Mouse messages a WinTab pen makes (its driver moves the cursor, and the
