@@ -19,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -111,7 +112,7 @@ void thumbnail(int64_t slot, int x, int y) {
 // The name with its marks: each new mark goes in front, the group before all.
 std::string layerTitle(int64_t l) {
   const Doc& d = engine.doc;
-  std::string s = tr(d.Names[size_t(l)]);
+  std::string s = shownName(d.Names[size_t(l)]);
   if (d.Clip[size_t(l)]) s = "> " + s;
   if (d.Protect[size_t(l)]) s = "# " + s;
   if (d.Still[size_t(l)]) s = "= " + s;

@@ -25,6 +25,7 @@
 #include "ui/new_project.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -160,8 +161,8 @@ void bookBox() {
   const int sw = kit.sw;
   const Doc& d = engine.doc;
   bevel(sw - 220, 558, 214, 77, face, false);
-  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(tr(book.bookName), 110));
-  plainText(sw - 211, 585, shortText(tr(d.Title) + "   " + d.Date, 192), navy, fonts.normal);
+  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(shownName(book.bookName), 110));
+  plainText(sw - 211, 585, shortText(shownName(d.Title) + "   " + d.Date, 192), navy, fonts.normal);
   commandButton(sw - 212, 604, 54, "<", "prev");
   commandButton(sw - 157, 604, 88, "Ver hojas", "fan");
   commandButton(sw - 68, 604, 54, ">", "forward");
@@ -219,7 +220,7 @@ void statusLine() {
   fields[0] = statusText();
   fields[1] = tr(toolName()) + "     " + std::to_string(engine.size) + " px";
   const int64_t l = engine.layer;
-  fields[2] = l >= 0 && l < kSlots ? tr(engine.doc.Names[size_t(l)]) : std::string();
+  fields[2] = l >= 0 && l < kSlots ? shownName(engine.doc.Names[size_t(l)]) : std::string();
   fields[3] = tr("Presión   " + std::to_string(engine.pressure) + "%");
   for (int j = 0; j < 4; j++) {
     const int x = floorDiv(j * sw, 4);
@@ -240,7 +241,7 @@ std::string statusText() {
   std::string s = tr(engine.message);
   const std::string& mode = engine.selection.pickMode;
   if (!mode.empty()) s = mode + " · " + s;
-  if (engine.customPen) s = tr(engine.nib.Name);
+  if (engine.customPen) s = shownName(engine.nib.Name);
   const int64_t fx = engine.doc.Fx;
   if (fx > 0 && fx < 11) s = tr(fxNames[fx]) + "   /   " + s;
   return s;

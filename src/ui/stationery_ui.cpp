@@ -17,6 +17,7 @@
 #include "ui/locale.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -87,7 +88,7 @@ void responseCurve(int x, int y) {
 // "Guardar copia...": the current nib under a new name, as a favourite.
 void saveCopy() {
   if (stationery.bank.size() >= kMaxNibs) return;
-  edit(engine.nib.Name, "Nombre del pincel", [](const std::string& name) {
+  editName(engine.nib.Name, "Nombre del pincel", [](const std::string& name) {
     if (stationery.bank.size() >= kMaxNibs) return;
     engine.nib.Name = name;
     engine.nib.Width = engine.size;
@@ -116,7 +117,7 @@ void brushPanel() {
   }
 
   Nib& n = engine.nib;
-  const std::string name = shortText(tr(n.Name), 245);
+  const std::string name = shortText(shownName(n.Name), 245);
   drawText(kit.screen, faceFor(name, fonts.bold), x + 250, y + 4 + 11, name, dark);
   if (!n.Tip.empty()) label(x + 530, y + 4, "PNG 64 × 64", dark, fonts.normal);
   struct Row {
