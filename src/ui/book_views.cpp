@@ -122,7 +122,7 @@ void fanUI() {
   const int64_t n = pageCount();
   browse.focusPage = std::clamp<int64_t>(browse.focusPage, -1, std::max<int64_t>(n, 1) - 1);
   const int64_t f = browse.focusPage;
-  centeredText(107, f < 0 ? tr("PORTADA") : format("%02lld    /    %02lld", f + 1, n), lilac);
+  centeredText(107, f < 0 ? tr("PORTADA") : format("%02d    /    %02d", f + 1, n), lilac);
   for (int k = int(std::min<int64_t>(n, 5)); k >= 0; k--) {
     for (int side : {-1, 1}) {
       if (k == 0 && side > 0) break;
@@ -174,7 +174,7 @@ void shelfUI() {
     const IRect r{cx + (cell - cw) / 2, top, cx + (cell - cw) / 2 + cw, top + ch};
     card(r, it.Art, true, Doc{});
     centeredIn(cx, cell, top + ch + 14, shortText(shownName(it.Name), cell - 15), white);
-    centeredIn(cx, cell, top + ch + 30, format(tr("%d hojas"), it.Count, 0), lilac);
+    centeredIn(cx, cell, top + ch + 30, tr(counted("{} hoja¦{} hojas", it.Count)), lilac);
     const std::string path = it.Path;
     hit(cx, top, cell, rowH, [path] { action("recent:" + path); });
   }
@@ -260,8 +260,9 @@ void pageGrid(int x, int y) {
     action("nextpage");
   });
   btn(x + 232, by, 95, "Nota...", false, [] { action("note"); });
-  plainText(x + 336, by + 5, format(tr("%d / %d hojas"), book.page + 1, std::max<int64_t>(n, 1)), dark,
-            fonts.normal);
+  const int64_t pages = std::max<int64_t>(n, 1);
+  const std::string of = counted("{} / {} hoja¦{} / {} hojas", pages, {std::to_string(book.page + 1), std::to_string(pages)});
+  plainText(x + 336, by + 5, tr(of), dark, fonts.normal);
 }
 
 bool bookPopup() {

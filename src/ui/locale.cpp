@@ -43,12 +43,24 @@ size_t fixedSize(const TextPattern& p) {
   return n;
 }
 
+std::vector<std::string_view> formsOf(std::string_view column) {
+  std::vector<std::string_view> out;
+  for (size_t from = 0;;) {
+    size_t at = column.find(kFormSeparator, from);
+    out.push_back(column.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + kFormSeparator.size();
+  }
+}
+
 void addPattern(const std::string& key) {
-  std::vector<std::string> pieces = piecesOf(key);
-  if (pieces.empty()) return;
   auto& ps = locale.patterns;
   std::erase_if(ps, [&](const TextPattern& p) { return p.key == key; });
-  ps.push_back({std::move(pieces), key});
+  const std::vector<std::string_view> forms = formsOf(key);
+  for (size_t i = 0; i < forms.size(); i++) {
+    std::vector<std::string> pieces = piecesOf(forms[i]);
+    if (!pieces.empty()) ps.push_back({std::move(pieces), key, forms.size() > 1 ? int(i) : -1});
+  }
   // The most specific pattern is tried first.
   std::stable_sort(ps.begin(), ps.end(),
                    [](const TextPattern& a, const TextPattern& b) { return fixedSize(a) > fixedSize(b); });
@@ -159,6 +171,20 @@ bool fillPattern(const std::string& column, const std::vector<std::string_view>&
   return true;
 }
 
+// A whole decimal number, perhaps negative.
+bool number(std::string_view s, int64_t& n) {
+  const bool minus = s.starts_with("-");
+  if (minus) s.remove_prefix(1);
+  if (s.empty() || s.size() > 18) return false;
+  n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (minus) n = -n;
+  return true;
+}
+
 // tr's rules in language L (1..3); false when none applies.
 bool lookup(std::string_view text, int L, std::string& out) {
   loadLocales();
@@ -191,7 +217,18 @@ bool lookup(std::string_view text, int L, std::string& out) {
   for (const TextPattern& p : locale.patterns) {
     std::vector<std::string_view> parts = fit(p, text);
     if (parts.empty()) continue;
-    if (auto r = row(p.key); r && fillPattern((*r)[size_t(L)], parts, L, out)) return true;
+    auto r = row(p.key);
+    if (!r) continue;
+    if (p.form < 0) {
+      if (fillPattern((*r)[size_t(L)], parts, L, out)) return true;
+      continue;
+    }
+    // A counted row: the last number chooses the language's form.
+    int64_t n = 0;
+    if (!number(parts.back(), n)) continue;
+    const std::vector<std::string_view> forms = formsOf((*r)[size_t(L)]);
+    const size_t k = std::min(size_t(pluralForm(L, n)), forms.size() - 1);
+    if (fillPattern(std::string(forms[k]), parts, L, out)) return true;
   }
   return false;
 }
@@ -219,6 +256,34 @@ std::string tr(std::string_view text) {
   out.clear();
   if (eachLine(text, [&](std::string_view line, bool more) { out += tr(line) + (more ? "\n" : ""); })) return out;
   return std::string(text);
+}
+
+int pluralForm(int language, int64_t n) {
+  const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+  switch (language) {
+    case 2: {
+      const uint64_t d = a % 10, h = a % 100;
+      if (d == 1 && h != 11) return 0;
+      if (d >= 2 && d <= 4 && (h < 12 || h > 14)) return 1;
+      return 2;
+    }
+    case 3: return 0;
+    default: return a == 1 ? 0 : 1;
+  }
+}
+
+std::string counted(std::string_view forms, int64_t n, const std::vector<std::string>& parts) {
+  const std::vector<std::string_view> all = formsOf(forms);
+  const std::string_view form = all[std::min(size_t(pluralForm(0, n)), all.size() - 1)];
+  std::string out;
+  size_t from = 0, k = 0;
+  for (size_t at; (at = form.find(kMark, from)) != std::string_view::npos; from = at + kMark.size()) {
+    out += form.substr(from, at - from);
+    out += parts.empty() ? std::to_string(n) : k < parts.size() ? parts[k] : std::string();
+    k++;
+  }
+  out += form.substr(from);
+  return out;
 }
 
 bool translatable(std::string_view text) {

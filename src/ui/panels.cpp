@@ -214,7 +214,7 @@ void mascotPanel(int x, int y) {
   }
   label(x + 67, y + 5, speech, navy, fonts.bold);
   rect(x + 45, y + 44, 10, 10, engine.colors[size_t(engine.ink)]);
-  plainText(x + 67, y + 24, std::to_string(strokes) + " " + tr("trazos"), dark, fonts.normal);
+  plainText(x + 67, y + 24, tr(counted("{} trazo¦{} trazos", strokes)), dark, fonts.normal);
   char t[96];
   std::snprintf(t, sizeof t, "%02d:%02d   /   %s %d", int(d.Seconds / 60), int(d.Seconds % 60), tr("Hoja").c_str(),
                 int(book.page + 1));

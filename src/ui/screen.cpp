@@ -201,10 +201,10 @@ void replayBar() {
   const int sw = kit.sw;
   const int64_t n = int64_t(engine.doc.Strokes.size());
   rect(0, 0, sw, 51, face);
-  char t[96];
   const int64_t pos = replayState.pos;
-  std::snprintf(t, sizeof t, "Proceso de dibujo    -    %lld / %lld trazos", (long long)pos, (long long)n);
-  grad(0, 0, sw, t);
+  grad(0, 0, sw,
+       counted("Proceso de dibujo    -    {} / {} trazo¦Proceso de dibujo    -    {} / {} trazos", n,
+               {std::to_string(pos), std::to_string(n)}));
   btn(5, 23, 135, "Detener    Esc", false, [] { finishReplay(); });
   btn(144, 23, 145, "Retomar desde aquí", false, [] { resumeReplay(); });
   bevel(298, 25, sw - 310, 18, white, true);
