@@ -50,6 +50,7 @@ void rect(int x, int y, int w, int h, RGBA c) {
 }
 
 void bevel(int x, int y, int w, int h, RGBA c, bool down) {
+  if (kit.laid) kit.laid(UiKit::Laid::box, IRect{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
   const RGBA lower = down ? white : dark, upper = down ? dark : white;
   if (w < 4 || h < 4) {
     rect(x, y, w, h, lower);
@@ -79,6 +80,7 @@ void grad(int x, int y, int w, std::string_view caption) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
   if (x0 < x1)
     for (int yy = top + 1; yy < bottom; yy++) std::memcpy(s.at(x0, yy), s.at(x0, top), size_t(x1 - x0) * 4);
+  if (kit.laid) kit.laid(UiKit::Laid::box, IRect{x, y, x + w, y + 19});
   label(x + 5, y + 2, caption, white, fonts.bold);
 }
 
@@ -125,6 +127,17 @@ void icon(int x, int y, int n) {
   for (int j = 0; j < 12; j++)
     for (int i = 0; i < 12; i++)
       if (iconPixel(n, i, j, c)) rect(x + i, y + j, 1, 1, c);
+}
+
+std::string twoPartTitle(std::string_view first, std::string_view second, int w) {
+  initFonts();
+  for (std::string_view sep : {"   /   ", " / "}) {
+    std::string t = std::string(first) + std::string(sep) + std::string(second);
+    if (textWidth(faceFor(t, fonts.bold), t) <= w) return t;
+  }
+  std::u32string rs = runes(second);
+  while (!rs.empty() && textWidth(faceFor(utf8(rs), fonts.bold), utf8(rs)) > w) rs.pop_back();
+  return utf8(rs);
 }
 
 std::string shortText(std::string_view text, int w) {

@@ -39,7 +39,8 @@ std::string caption(const Panel& p) {
   }
   if (p.Code == 0) {
     if (engine.customPen) return shortText(engine.nib.Name, 164);
-    return p.Title + "   /   " + toolName();  // translated by its first part: the tool keeps its Spanish name
+    // The tool keeps its Spanish name; the bar leaves room for the panel's mark.
+    return twoPartTitle(tr(p.Title), toolName(), p.W - 33);
   }
   return p.Title;
 }

@@ -139,7 +139,7 @@ void closePopup() {
 }
 
 void popupUI() {
-  kit.hits.clear();
+  beginModal();
   hit(0, 0, kit.sw, kit.sh, [] {});
   const std::string& id = kit.popup;
   if (!menus.prompt.submit) {

@@ -63,8 +63,12 @@ void canvas() {
   rect(left + 3, top + h + 1, w, 2, dark);
   const Doc& d = engine.doc;
   if (screen.composite.w != int(d.W) || screen.composite.h != int(d.H)) screen.composite = Image(int(d.W), int(d.H));
+  // The view and what lies over the drawing (rulers, grid, guides) are the
+  // canvas, under every widget: layer -1 for the layout checks.
+  kit.layer = -1;
   drawView({left, top, left + w, top + h});
   drawOverlays();
+  kit.layer = 0;
 }
 
 void menuTitles() {
@@ -144,7 +148,7 @@ const Image& brushPreview() {
 
 void sampleBox() {
   bevel(6, 562, 210, 73, face, false);
-  grad(9, 565, 204, tr("Muestra") + "   /   " + tr(toolName()));
+  grad(9, 565, 204, twoPartTitle(tr("Muestra"), engine.customPen ? shownName(toolName()) : tr(toolName()), 197));
   rect(kSampleX, kSampleY, kSampleW, kSampleH, engine.doc.Paper);
   // Laid over the paper like the engine's own sample box.
   const Image& pv = brushPreview();
@@ -169,7 +173,7 @@ void bookBox() {
 }
 
 void openMenu() {
-  kit.hits.clear();
+  beginModal();
   hit(0, 0, kit.sw, kit.sh, [] { screen.menu = -1; });
   const int m = screen.menu;
   if (m >= int(menus.menus.size())) return;
@@ -197,7 +201,7 @@ void resumeReplay() {
 }
 
 void replayBar() {
-  kit.hits.clear();
+  beginModal();
   const int sw = kit.sw;
   const int64_t n = int64_t(engine.doc.Strokes.size());
   rect(0, 0, sw, 51, face);
@@ -218,7 +222,7 @@ void statusLine() {
   rect(0, sh - 23, sw, 23, face);
   std::string fields[4];
   fields[0] = statusText();
-  fields[1] = tr(toolName()) + "     " + std::to_string(engine.size) + " px";
+  fields[1] = (engine.customPen ? shownName(toolName()) : tr(toolName())) + "     " + std::to_string(engine.size) + " px";
   const int64_t l = engine.layer;
   fields[2] = l >= 0 && l < kSlots ? shownName(engine.doc.Names[size_t(l)]) : std::string();
   fields[3] = tr("Presión   " + std::to_string(engine.pressure) + "%");
@@ -276,7 +280,7 @@ void renderUI() {
   if (screen.menu >= 0) openMenu();
   if (!kit.popup.empty()) popupUI();
   if (form.open) {
-    kit.hits.clear();
+    beginModal();
     dialogNew();
   }
   if (engine.replay) replayBar();
