@@ -131,12 +131,17 @@ void icon(int x, int y, int n) {
 
 std::string twoPartTitle(std::string_view first, std::string_view second, int w) {
   initFonts();
+  // Measured as the title bar will show it, after its translation.
+  auto fits = [w](const std::string& t) {
+    const std::string shown = tr(t);
+    return textWidth(faceFor(shown, fonts.bold), shown) <= w;
+  };
   for (std::string_view sep : {"   /   ", " / "}) {
     std::string t = std::string(first) + std::string(sep) + std::string(second);
-    if (textWidth(faceFor(t, fonts.bold), t) <= w) return t;
+    if (fits(t)) return t;
   }
   std::u32string rs = runes(second);
-  while (!rs.empty() && textWidth(faceFor(utf8(rs), fonts.bold), utf8(rs)) > w) rs.pop_back();
+  while (!rs.empty() && !fits(utf8(rs))) rs.pop_back();
   return utf8(rs);
 }
 
