@@ -95,6 +95,7 @@ struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
   void fault(const std::string& what, const std::string& place) { faults.emplace(what, place); }
 
   void paintAt(const std::string& place) {
+    if (std::getenv("TARN_WALK_PLACES")) std::fprintf(stderr, "%s\n", place.c_str());
     inks.clear();
     frames.clear();
     cuts.clear();

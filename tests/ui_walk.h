@@ -76,6 +76,32 @@ struct InterfaceWalk {
     }
   }
 
+  // Every menu with each of its entries that can carry the "* " mark marked:
+  // the tool, the print finish, the layer's skip and still flags, a
+  // rehearsal and the reversed process GIF.
+  void markedMenus() {
+    for (int m = 0; m < int(menus.menus.size()); m++) {
+      const auto& ids = menus.cmds[size_t(m)];
+      for (int k = 0; k < int(ids.size()); k++) {
+        const std::string& id = ids[size_t(k)];
+        const bool pen = id.starts_with("pen"), fx = id.starts_with("fx") && id != "fx2nd";
+        if (!pen && !fx && id != "skip" && id != "still" && id != "trial" && id != "reverse") continue;
+        action(id);  // marks the entry
+        advance(32);
+        closeAll();
+        if (!entryMarked(m, k)) continue;
+        screen.menu = m;
+        at("marked menu " + std::to_string(m) + " " + id);
+        screen.menu = -1;
+        if (!pen && !fx) action(id);  // the flags back off
+        closeAll();
+      }
+    }
+    selectTool(0);
+    action("fx0");
+    closeAll();
+  }
+
   // The whole walk: the start, an empty page, then a drawing on two pages
   // with a selection and a caption, which reach the commands' other paths.
   void everything() {
@@ -86,6 +112,7 @@ struct InterfaceWalk {
     advance(32);
     at("main screen");
     walk("empty page");
+    markedMenus();
     mouseDown(500, 300);
     for (int i = 1; i <= 10; i++) mouseMove(500 + 10 * i, 300 + 5 * i);
     mouseUp(600, 350);
