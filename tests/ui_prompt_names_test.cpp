@@ -3,7 +3,9 @@
 // "Capa 4", "Hoja 01", "Mi cuaderno", the stock brushes) are offered in the
 // interface's language, and accepted unchanged they are stored as before, in
 // their language-free form.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/stationery.h"
 #include "tools/text.h"
@@ -121,4 +123,27 @@ TEST_F(UiPromptNames, ANameThePersonTypedIsShownAsTyped) {
   }
   EXPECT_TRUE(seen);
   EXPECT_FALSE(translated);
+}
+
+TEST_F(UiPromptNames, ABrushThePersonNamedIsShownAsNamed) {
+  std::vector<std::string> drawn;
+  fonts.drawn = [&](std::string_view t, Face&) { drawn.emplace_back(t); };
+  auto shown = [&](const std::string& t) { return std::find(drawn.begin(), drawn.end(), t) != drawn.end(); };
+  Nib mine = engine.nib;
+  mine.Name = "Listo";
+  stationery.bank.push_back(mine);
+  engine.nib = mine;
+  engine.customPen = true;
+  locale.language = 1;
+  renderUI();
+  EXPECT_TRUE(shown("Listo"));  // the tools panel's title, not "Done"
+  EXPECT_FALSE(shown("Done"));
+  drawn.clear();
+  action("station");
+  renderUI();
+  EXPECT_TRUE(shown("Listo"));  // its button in the brush list
+  EXPECT_FALSE(shown("Done"));
+  // A stock brush is the program's: shown translated.
+  EXPECT_NE(shownName(stockNib(0).Name), stockNib(0).Name);
+  fonts.drawn = nullptr;
 }

@@ -37,11 +37,17 @@ void rect(int x, int y, int w, int h, RGBA c);
 void bevel(int x, int y, int w, int h, RGBA c, bool down);
 // Title bar 19 px high, navy-to-blue gradient, caption in bold white.
 void grad(int x, int y, int w, std::string_view caption);
+// The same bar with its caption as it is (already translated, or a name).
+void nameBar(int x, int y, int w, std::string_view caption);
 // Translated text, pen at x, baseline at y + 11; jface when the translation
 // has a rune at or above U+3000.
 void label(int x, int y, std::string_view text, RGBA c, Face& f);
 // Push button 23 px high, text translated, centred and cut with "…".
 void btn(int x, int y, int w, std::string_view text, bool on, std::function<void()> f);
+
+// The same button showing its text as it is: a name a person gave, which
+// is never translated.
+void nameButton(int x, int y, int w, std::string_view text, bool on, std::function<void()> f);
 
 // Labelled integer slider with the track at the right end of the row; needs
 // lo < hi. A press on a document field (current layer opacity, base opacity,

@@ -71,7 +71,9 @@ void bevel(int x, int y, int w, int h, RGBA c, bool down) {
   rect(x + 2, y + 2, w - 4, h - 4, c);
 }
 
-void grad(int x, int y, int w, std::string_view caption) {
+void grad(int x, int y, int w, std::string_view caption) { nameBar(x, y, w, tr(caption)); }
+
+void nameBar(int x, int y, int w, std::string_view caption) {
   // The first visible row column by column; the rows below repeat it.
   Image& s = kit.screen;
   const int top = std::max(y, 0), bottom = std::min(y + 19, s.h);
@@ -81,7 +83,7 @@ void grad(int x, int y, int w, std::string_view caption) {
   if (x0 < x1)
     for (int yy = top + 1; yy < bottom; yy++) std::memcpy(s.at(x0, yy), s.at(x0, top), size_t(x1 - x0) * 4);
   if (kit.laid) kit.laid(UiKit::Laid::box, IRect{x, y, x + w, y + 19});
-  label(x + 5, y + 2, caption, white, fonts.bold);
+  drawText(kit.screen, faceFor(caption, fonts.bold), x + 5, y + 2 + 11, caption, white);
 }
 
 Face& faceFor(std::string_view text, Face& f) { return needsJP(text) ? jpType() : f; }

@@ -19,7 +19,11 @@ void hit(int x, int y, int w, int h, std::function<void()> f) {
 }
 
 void btn(int x, int y, int w, std::string_view text, bool on, std::function<void()> f) {
-  std::string t = tr(text);
+  nameButton(x, y, w, tr(text), on, std::move(f));
+}
+
+void nameButton(int x, int y, int w, std::string_view text, bool on, std::function<void()> f) {
+  std::string t(text);
   bevel(x, y, w, 23, on ? onFace : face, on);
   Face& ff = faceFor(t, fonts.normal);
   int64_t adv = advance26(ff, t);

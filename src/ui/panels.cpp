@@ -31,18 +31,19 @@ void run(int x, int y, int w, const std::string& text, const char* id, bool on =
   btn(x, y, w, text, on, [id] { action(id); });
 }
 
+// The panel's title as shown: translated, a brush's name as the person gave it.
 std::string caption(const Panel& p) {
   if (p.Code == 2) {
     char t[64];
     std::snprintf(t, sizeof t, "Capas   [%d / %d]", int(engine.doc.Count), maxLayers());
-    return t;
+    return tr(t);
   }
   if (p.Code == 0) {
-    if (engine.customPen) return shortText(engine.nib.Name, 164);
+    if (engine.customPen) return shortText(shownName(engine.nib.Name), 164);
     // The tool keeps its Spanish name; the bar leaves room for the panel's mark.
-    return twoPartTitle(tr(p.Title), toolName(), p.W - 33);
+    return tr(twoPartTitle(tr(p.Title), toolName(), p.W - 33));
   }
-  return p.Title;
+  return tr(p.Title);
 }
 
 void toolsPanel(int x, int y, int q) {
@@ -229,7 +230,7 @@ void panel(int i) {
   const int X = p.X, Y = p.Y, W = p.W, H = p.H;
   rect(X + 2, Y + 2, W, H, panelShadow);
   bevel(X, Y, W, H, face, false);
-  grad(X + 3, Y + 3, W - 6, caption(p));
+  nameBar(X + 3, Y + 3, W - 6, caption(p));
   for (int l = 0; l < 3; l++) rect(X + W - 23, Y + 8 + 4 * l, 14, 1, white);
   hit(X, Y, W, H, [] {});
   hit(X, Y, W, 22, [i] {

@@ -112,7 +112,7 @@ void brushPanel() {
   for (size_t i = 0; i < stationery.bank.size() && row < 16; i++) {
     if (stationery.showFav && !stationery.favorites[i]) continue;
     int ry = y + 28 + 23 * row++;
-    btn(x, ry, 194, stationery.bank[i].Name, engine.customPen && int(i) == stationery.nibIndex, [i] { pickNib(i); });
+    nameButton(x, ry, 194, shownName(stationery.bank[i].Name), engine.customPen && int(i) == stationery.nibIndex, [i] { pickNib(i); });
     favouriteButton(x + 195, ry, 39, i);
   }
 
@@ -159,7 +159,7 @@ void myBrush() {
   const size_t first = size_t(stationery.brushPage) + kStockNibs;
   for (size_t i = first; i < std::min(count, first + 12); i++) {
     int ry = y + 25 * int(i - first);
-    btn(x, ry, 330, shortText(stationery.bank[i].Name, 300), engine.customPen && int(i) == stationery.nibIndex, [i] {
+    nameButton(x, ry, 330, shortText(shownName(stationery.bank[i].Name), 300), engine.customPen && int(i) == stationery.nibIndex, [i] {
       pickNib(i);
       kit.popup = "station";
     });
