@@ -7,25 +7,26 @@
 namespace tarn {
 
 std::string_view errnoMessage(int e) {
-  switch (std::errc(e)) {
-    case std::errc::no_such_file_or_directory:
-    case std::errc::no_such_device:
-    case std::errc::no_such_device_or_address: return kNotFound;
-    case std::errc::permission_denied:
-    case std::errc::operation_not_permitted: return kNoPermission;
-    case std::errc::no_space_on_device:
+  using E = std::errc;
+  switch (e) {
+    case int(E::no_such_file_or_directory):
+    case int(E::no_such_device):
+    case int(E::no_such_device_or_address): return kNotFound;
+    case int(E::permission_denied):
+    case int(E::operation_not_permitted): return kNoPermission;
+    case int(E::no_space_on_device):
 #ifdef EDQUOT
-    case std::errc(EDQUOT):
+    case EDQUOT:  // the user's quota on the disk
 #endif
-    case std::errc::file_too_large: return kDiskFull;
-    case std::errc::read_only_file_system: return kReadOnly;
-    case std::errc::filename_too_long: return kPathTooLong;
-    case std::errc::not_a_directory: return kNotAFolder;
-    case std::errc::device_or_resource_busy:
-    case std::errc::text_file_busy: return kInUse;
-    case std::errc::file_exists: return kAlreadyThere;
-    case std::errc::is_a_directory: return kIsAFolder;
-    case std::errc::io_error: return kDiskFault;
+      return kDiskFull;
+    case int(E::read_only_file_system): return kReadOnly;
+    case int(E::filename_too_long): return kPathTooLong;
+    case int(E::not_a_directory): return kNotAFolder;
+    case int(E::device_or_resource_busy):
+    case int(E::text_file_busy): return kInUse;
+    case int(E::file_exists): return kAlreadyThere;
+    case int(E::is_a_directory): return kIsAFolder;
+    case int(E::io_error): return kDiskFault;
     default: return {};
   }
 }
