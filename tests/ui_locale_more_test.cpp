@@ -195,3 +195,15 @@ TEST_F(UiLocaleMore, CountedTextsTakeEachLanguagesPluralForm) {
   };
   for (auto& [L, text, want] : cases) EXPECT_EQ(in(L, text), want) << "[" << text << "] in " << L;
 }
+
+// A pattern filled with a person's own text keeps that text as it is.
+TEST_F(UiLocaleMore, PatternsFilledWithTypedTextKeepIt) {
+  locale.language = 1;
+  EXPECT_EQ(trWith("Firma: {}", {"Listo"}), "Signature: Listo");
+  EXPECT_EQ(tr("Firma: Listo"), "Signature: Done");  // what tr alone would show
+  locale.language = 2;
+  EXPECT_EQ(trWith("Firma: {}", {"Cerrar"}), "Подпись: Cerrar");
+  locale.language = 0;
+  EXPECT_EQ(trWith("Firma: {}", {"Listo"}), "Firma: Listo");
+  EXPECT_EQ(trWith("sin fila {}", {"x"}), "sin fila x");
+}

@@ -104,6 +104,15 @@ TEST_F(UiPromptNames, TheSignatureAndTheNoteAreNeverTranslated) {
   menus.process.signature = "Listo";
   EXPECT_EQ(acceptOffered("sign", 1), "Listo");  // not "Done"
   EXPECT_EQ(menus.process.signature, "Listo");
+  // Its button in the recording settings shows it as typed.
+  std::vector<std::string> drawn;
+  fonts.drawn = [&](std::string_view t, Face&) { drawn.emplace_back(t); };
+  action("settings");
+  renderUI();
+  fonts.drawn = nullptr;
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Signature: Listo"), drawn.end());
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "Signature: Done"), drawn.end());
+  closePopup();
   engine.doc.Note = "Tinta";
   EXPECT_EQ(acceptOffered("note", 2), "Tinta");
   EXPECT_EQ(engine.doc.Note, "Tinta");

@@ -258,6 +258,21 @@ std::string tr(std::string_view text) {
   return std::string(text);
 }
 
+std::string trWith(std::string_view key, const std::vector<std::string>& parts) {
+  loadLocales();
+  const int L = locale.language;
+  auto r = row(key);
+  const std::string_view column = r && L > 0 && L <= 3 ? std::string_view((*r)[size_t(L)]) : key;
+  std::string out;
+  size_t from = 0, k = 0;
+  for (size_t at; (at = column.find(kMark, from)) != std::string_view::npos; from = at + kMark.size(), k++) {
+    out += column.substr(from, at - from);
+    if (k < parts.size()) out += parts[k];
+  }
+  out += column.substr(from);
+  return out;
+}
+
 int pluralForm(int language, int64_t n) {
   const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
   switch (language) {

@@ -83,6 +83,11 @@ int pluralForm(int language, int64_t n);
 // tr turns the result into the current language with the right form.
 std::string counted(std::string_view forms, int64_t n, const std::vector<std::string>& parts = {});
 
+// A pattern row's text in the current language with its marks filled in
+// order by parts kept as they are (names a person typed): "Firma: {}" with
+// "Listo" gives "Signature: Listo" in English, never "Signature: Done".
+std::string trWith(std::string_view key, const std::vector<std::string>& parts);
+
 // Whether tr finds a row for the text (as a whole, decorated, composed or by
 // a pattern): the text has its form in every language.
 bool translatable(std::string_view text);
