@@ -215,11 +215,12 @@ TEST(UiTwoPartTitle, GivesWayInSteps) {
   initFonts();
   auto width = [](const std::string& t) { return textWidth(faceFor(t, fonts.bold), t); };
   const std::string wide = "Herramientas   /   Cortar en cruces";
-  EXPECT_EQ(twoPartTitle("Herramientas", "Cortar en cruces", width(wide)), wide);
-  EXPECT_EQ(twoPartTitle("Herramientas", "Cortar en cruces", width(wide) - 1), "Herramientas / Cortar en cruces");
-  EXPECT_EQ(twoPartTitle("Herramientas", "Cortar en cruces", width("Cortar en cruces")), "Cortar en cruces");
-  const std::string cut = twoPartTitle("Herramientas", "Cortar en cruces", 40);
-  EXPECT_TRUE(std::string("Cortar en cruces").starts_with(cut)) << cut;
+  auto title = [](int w) { return twoPartTitle("Herramientas", "Cortar en cruces", "Резать на пересечениях", w); };
+  EXPECT_EQ(title(width(wide)), wide);
+  EXPECT_EQ(title(width(wide) - 1), "Herramientas / Cortar en cruces");
+  EXPECT_EQ(title(width("Резать на пересечениях")), "Резать на пересечениях");
+  const std::string cut = title(40);
+  EXPECT_TRUE(std::string("Резать на пересечениях").starts_with(cut)) << cut;
   EXPECT_LE(width(cut), 40);
-  EXPECT_EQ(twoPartTitle("A", "B", 0), "");
+  EXPECT_EQ(twoPartTitle("A", "B", "B", 0), "");
 }

@@ -66,10 +66,10 @@ void icon(int x, int y, int n);
 // The text (at most its first 120 runes) cut from the end until it fits w
 // pixels in normal; no ellipsis, no translation.
 std::string shortText(std::string_view text, int w);
-// A title bar's caption of two translated parts that fits w pixels in bold
-// as the bar shows it (through tr): "first   /   second", else
-// "first / second", else second alone, else second cut to fit.
-std::string twoPartTitle(std::string_view first, std::string_view second, int w);
+// A title bar's caption of two parts as they are shown that fits w pixels in
+// bold: "first   /   second", else "first / second", else alone (the second
+// part as it is shown by itself), else alone cut to fit. Drawn with nameBar.
+std::string twoPartTitle(std::string_view first, std::string_view second, std::string_view alone, int w);
 // Centred dialog frame with a "Cerrar" button that closes the popup and
 // cancels a hotkey capture; returns where the content starts.
 Pt dialogBox(std::string_view title, int w, int h);

@@ -131,18 +131,14 @@ void icon(int x, int y, int n) {
       if (iconPixel(n, i, j, c)) rect(x + i, y + j, 1, 1, c);
 }
 
-std::string twoPartTitle(std::string_view first, std::string_view second, int w) {
+std::string twoPartTitle(std::string_view first, std::string_view second, std::string_view alone, int w) {
   initFonts();
-  // Measured as the title bar will show it, after its translation.
-  auto fits = [w](const std::string& t) {
-    const std::string shown = tr(t);
-    return textWidth(faceFor(shown, fonts.bold), shown) <= w;
-  };
+  auto fits = [w](const std::string& t) { return textWidth(faceFor(t, fonts.bold), t) <= w; };
   for (std::string_view sep : {"   /   ", " / "}) {
     std::string t = std::string(first) + std::string(sep) + std::string(second);
     if (fits(t)) return t;
   }
-  std::u32string rs = runes(second);
+  std::u32string rs = runes(alone);
   while (!rs.empty() && !fits(utf8(rs))) rs.pop_back();
   return utf8(rs);
 }

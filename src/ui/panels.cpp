@@ -41,7 +41,8 @@ std::string caption(const Panel& p) {
   if (p.Code == 0) {
     if (engine.customPen) return shortText(shownName(engine.nib.Name), 164);
     // The tool keeps its Spanish name; the bar leaves room for the panel's mark.
-    return tr(twoPartTitle(tr(p.Title), toolName(), p.W - 33));
+    // Alone, the tool's name is shown in the language like everywhere else.
+    return twoPartTitle(tr(p.Title), toolName(), tr(toolName()), p.W - 33);
   }
   return tr(p.Title);
 }

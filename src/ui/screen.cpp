@@ -148,7 +148,8 @@ const Image& brushPreview() {
 
 void sampleBox() {
   bevel(6, 562, 210, 73, face, false);
-  grad(9, 565, 204, twoPartTitle(tr("Muestra"), engine.customPen ? shownName(toolName()) : tr(toolName()), 197));
+  const std::string tool = engine.customPen ? shownName(toolName()) : tr(toolName());
+  nameBar(9, 565, 204, twoPartTitle(tr("Muestra"), tool, tool, 197));
   rect(kSampleX, kSampleY, kSampleW, kSampleH, engine.doc.Paper);
   // Laid over the paper like the engine's own sample box.
   const Image& pv = brushPreview();
