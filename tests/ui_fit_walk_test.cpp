@@ -47,10 +47,10 @@ std::string str(const IRect& r) {
 }
 
 // Where the walk's screenshots go: beside the programs of the build.
-fs::path shotFolder(int lang) {
+fs::path shotFolder(int lang, bool small) {
   const char* cli = std::getenv("TARN_CLI");
   const fs::path base = cli && *cli ? fs::path(cli).parent_path() : fs::current_path();
-  return base / "walk" / kLanguages[lang];
+  return base / "walk" / (std::string(kLanguages[lang]) + (small ? "-790x630" : ""));
 }
 
 struct Ink {
@@ -63,7 +63,10 @@ struct Box {
   int layer;
 };
 
+// The parameter: the language, plus 4 for the smallest window.
 struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
+  static int lang() { return GetParam() % 4; }
+  static bool small() { return GetParam() >= 4; }
   std::vector<Ink> inks;
   std::vector<Box> frames;
   std::vector<Box> cuts;
@@ -76,8 +79,8 @@ struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
   void SetUp() override {
     UiAppTest::SetUp();
     resetLocale();
-    locale.language = GetParam();
-    shots = shotFolder(GetParam());
+    locale.language = lang();
+    shots = shotFolder(lang(), small());
     std::error_code ec;
     fs::remove_all(shots, ec);
     fs::create_directories(shots, ec);
@@ -199,15 +202,18 @@ struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
 }  // namespace
 
 TEST_P(UiFitWalk, EveryTextFitsItsWidget) {
+  if (small()) appSize(790, 630);  // the smallest window the program allows
   tarn::testing::InterfaceWalk w{[this](int64_t ms) { advance(ms); }, [this](const std::string& p) { paintAt(p); }};
   w.everything();
   EXPECT_GT(shotCount, 40);
-  EXPECT_TRUE(faults.empty()) << faults.size() << " texts that do not fit in " << kLanguages[GetParam()] << ":\n"
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts that do not fit in " << kLanguages[lang()]
+                              << (small() ? " at 790 x 630" : "") << ":\n"
                               << report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, UiFitWalk, ::testing::Values(0, 1, 2, 3),
-                         [](const auto& info) { return std::string(kLanguages[info.param]); });
+INSTANTIATE_TEST_SUITE_P(Languages, UiFitWalk, ::testing::Range(0, 8), [](const auto& info) {
+  return std::string(kLanguages[info.param % 4]) + (info.param >= 4 ? "Smallest" : "");
+});
 
 // A title of two parts gives way in steps: a tighter separator, then the
 // second part alone, then the second part cut; never past its width.

@@ -70,6 +70,9 @@ std::string shortText(std::string_view text, int w);
 // bold: "first   /   second", else "first / second", else alone (the second
 // part as it is shown by itself), else alone cut to fit. Drawn with nameBar.
 std::string twoPartTitle(std::string_view first, std::string_view second, std::string_view alone, int w);
+// The text (already translated) cut from the end until it fits w pixels in
+// the face it is drawn with (normal, or jface for Japanese); no ellipsis.
+std::string fitText(std::string_view text, int w);
 // Centred dialog frame with a "Cerrar" button that closes the popup and
 // cancels a hotkey capture; returns where the content starts.
 Pt dialogBox(std::string_view title, int w, int h);

@@ -143,6 +143,19 @@ std::string twoPartTitle(std::string_view first, std::string_view second, std::s
   return utf8(rs);
 }
 
+std::string fitText(std::string_view text, int w) {
+  initFonts();
+  Face& f = faceFor(text, fonts.normal);
+  std::u32string rs = runes(text);
+  int64_t adv = 0;
+  for (char32_t r : rs) adv += glyph(f, r).advance;
+  while (!rs.empty() && ((adv + 63) >> 6) > w) {
+    adv -= glyph(f, rs.back()).advance;
+    rs.pop_back();
+  }
+  return utf8(rs);
+}
+
 std::string shortText(std::string_view text, int w) {
   std::u32string rs = runes(text);
   if (rs.size() > 120) rs.resize(120);

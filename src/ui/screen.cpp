@@ -231,7 +231,8 @@ void statusLine() {
     const int x = floorDiv(j * sw, 4);
     bevel(x + 3, sh - 21, q - 4, 19, face, true);
     if (j == 0 && screen.rebuilding >= 0) rect(x + 5, sh - 19, int((q - 8) * std::min(1.0, screen.rebuilding)), 15, lilac);
-    plainText(x + 9, sh - 19, shortText(fields[j], q - 16), dark, fonts.normal);
+    // Cut in the face it is drawn with, so that Japanese stays inside its field too.
+    plainText(x + 9, sh - 19, fitText(shortText(fields[j], q - 16), q - 16), dark, fonts.normal);
   }
 }
 
