@@ -136,7 +136,7 @@ void foldersUI() {
   for (int i = start; i < end; i++) {
     const int ry = y + 88 + 26 * (i - start);
     const std::string path = list[size_t(i)];
-    btn(x, ry, 256, shortText(path, 243), path == d.Group[cur()], [path] { assignFolder(path); });
+    nameButton(x, ry, 256, shortText(path, 243), path == d.Group[cur()], [path] { assignFolder(path); });  // folders are named by the person
     btn(x + 259, ry, 103, "Visibilidad", false, [path] { folderVisibility(path); });
     btn(x + 365, ry, 106, "Bloqueo", false, [path] { folderLock(path); });
   }
