@@ -98,6 +98,7 @@ struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
   void fault(const std::string& what, const std::string& place) { faults.emplace(what, place); }
 
   void paintAt(const std::string& place) {
+    // TARN_WALK_PLACES=1 lists the places of the walk as it goes.
     if (std::getenv("TARN_WALK_PLACES")) std::fprintf(stderr, "%s\n", place.c_str());
     inks.clear();
     frames.clear();
