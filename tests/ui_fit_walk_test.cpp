@@ -174,10 +174,11 @@ struct UiFitWalk : UiAppTest, ::testing::WithParamInterface<int> {
     }
   }
 
-  // One screenshot of each distinct thing the walk shows on the empty page.
+  // One screenshot of each distinct thing the walk shows on the empty page
   void shoot(const std::string& place) {
-    if (place.starts_with("drawn page")) return;
-    const std::string state = kit.popup + "|" + std::to_string(screen.menu) + "|" + std::to_string(form.open) + "|" +
+    // (and the shelf, which has books by then).
+    if (place.starts_with("drawn page") && place != "drawn page after shelf") return;
+    const std::string state = place.substr(0, 10) + kit.popup + "|" + std::to_string(screen.menu) + "|" + std::to_string(form.open) + "|" +
                               std::to_string(screen.intro) + "|" + std::to_string(bool(menus.prompt.submit)) + "|" +
                               std::to_string(engine.replay) + (place.find(" tool ") != std::string::npos ? place : "");
     if (!shotStates.insert(state).second) return;

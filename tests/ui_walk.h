@@ -10,6 +10,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/process_replay.h"
+#include "project/library_list.h"
 #include "ui/app.h"
 #include "ui/keys.h"
 #include "ui/kit.h"
@@ -118,6 +119,8 @@ struct InterfaceWalk {
     mouseUp(600, 350);
     action("nextpage");
     action("all");
+    // Two books on the shelf: the program's own name and a name without words.
+    library.recent = {Item{"/nonexistent/uno.tarn", "Mi cuaderno", 1, {}}, Item{"/nonexistent/dos.tarn", "2027", 22, {}}};
     advance(32);
     walk("drawn page");
   }
