@@ -34,11 +34,16 @@ std::vector<Row> rowsOf(std::string_view table) {
   return out;
 }
 
-size_t marks(std::string_view s) {
-  size_t n = 0;
-  for (size_t at = 0; (at = s.find("{}", at)) != std::string_view::npos; at += 2) n++;
-  return n;
+// The marks of a text, "{}" and the names' "{n}", in order ("n" for a name).
+std::string marksOf(std::string_view s) {
+  std::string out;
+  for (size_t at = 0; at < s.size(); at++) {
+    if (s.substr(at, 2) == "{}") out += '.', at++;
+    else if (s.substr(at, 3) == "{n}") out += 'n', at += 2;
+  }
+  return out;
 }
+size_t marks(std::string_view s) { return marksOf(s).size(); }
 
 std::vector<std::string> forms(std::string_view s) {
   std::vector<std::string> out;
@@ -79,7 +84,7 @@ TEST_F(UiLocaleMore, RowsAreWholeAndApartFromTheMainTable) {
       EXPECT_FALSE(c.empty()) << r[0];
       const std::vector<std::string> fs = forms(c);
       if (key.size() > 1) EXPECT_EQ(fs.size(), wanted[L]) << r[0] << " -> " << c;
-      for (const std::string& f : fs) EXPECT_EQ(marks(f), marks(key[0])) << r[0] << " -> " << c;
+      for (const std::string& f : fs) EXPECT_EQ(marksOf(f), marksOf(key[0])) << r[0] << " -> " << c;
     }
   }
 }
@@ -196,14 +201,21 @@ TEST_F(UiLocaleMore, CountedTextsTakeEachLanguagesPluralForm) {
   for (auto& [L, text, want] : cases) EXPECT_EQ(in(L, text), want) << "[" << text << "] in " << L;
 }
 
-// A pattern filled with a person's own text keeps that text as it is.
+// A pattern filled with a person's own text keeps that text as it is; a
+// name mark translates only the program's own names.
 TEST_F(UiLocaleMore, PatternsFilledWithTypedTextKeepIt) {
+  EXPECT_EQ(in(1, "Unidas en Cerrar"), "Merged into Cerrar");
+  EXPECT_EQ(in(1, "Unidas en Tinta"), "Merged into Ink");
+  EXPECT_EQ(in(2, "Cerrar +"), "Cerrar +");
+  EXPECT_EQ(in(2, "Tinta + +"), "Тушь + +");
+  EXPECT_EQ(in(1, "Listo (copia)"), "Listo (copy)");
+  EXPECT_EQ(in(1, "Hoja 02 (copia)"), "Page 02 (copy)");
   locale.language = 1;
-  EXPECT_EQ(trWith("Firma: {}", {"Listo"}), "Signature: Listo");
-  EXPECT_EQ(tr("Firma: Listo"), "Signature: Done");  // what tr alone would show
+  EXPECT_EQ(trWith("Firma: {n}", {"Listo"}), "Signature: Listo");
+  EXPECT_EQ(tr("Firma: Listo"), "Signature: Listo");  // a name: not "Signature: Done"
   locale.language = 2;
-  EXPECT_EQ(trWith("Firma: {}", {"Cerrar"}), "Подпись: Cerrar");
+  EXPECT_EQ(trWith("Firma: {n}", {"Cerrar"}), "Подпись: Cerrar");
   locale.language = 0;
-  EXPECT_EQ(trWith("Firma: {}", {"Listo"}), "Firma: Listo");
+  EXPECT_EQ(trWith("Firma: {n}", {"Listo"}), "Firma: Listo");
   EXPECT_EQ(trWith("sin fila {}", {"x"}), "sin fila x");
 }

@@ -2,6 +2,7 @@
 // decoration ("* ", "...", surrounding spaces), then the first part of a
 // composed label before its separator, then the pattern rows.
 #include "ui/locale.h"
+#include "ui/own_names.h"
 
 #include <algorithm>
 
@@ -22,15 +23,28 @@ std::string_view moreLocales() {
 namespace {
 
 constexpr std::string_view kMark = "{}";
+constexpr std::string_view kNameMark = "{n}";  // a variable part that is a name
+
+// The next mark at or after from: its place and length; npos when none.
+size_t findMark(std::string_view s, size_t from, size_t& len, bool* name = nullptr) {
+  const size_t a = s.find(kMark, from), b = s.find(kNameMark, from);
+  const bool isName = b < a;
+  len = isName ? kNameMark.size() : kMark.size();
+  if (name) *name = isName;
+  return std::min(a, b);
+}
 
 // The fixed pieces of a pattern key; none when the key has no mark or two
-// marks touch (the parts between them could not be told apart).
-std::vector<std::string> piecesOf(std::string_view key) {
+// marks touch (the parts between them could not be told apart). names, when
+// given, tells for each mark whether it stands for a name.
+std::vector<std::string> piecesOf(std::string_view key, std::vector<bool>* names = nullptr) {
   std::vector<std::string> out;
-  size_t from = 0;
-  for (size_t at; (at = key.find(kMark, from)) != std::string_view::npos; from = at + kMark.size()) {
+  size_t from = 0, len = 0;
+  bool name = false;
+  for (size_t at; (at = findMark(key, from, len, &name)) != std::string_view::npos; from = at + len) {
     if (!out.empty() && at == from) return {};
     out.emplace_back(key.substr(from, at - from));
+    if (names) names->push_back(name);
   }
   if (out.empty()) return {};
   out.emplace_back(key.substr(from));
@@ -58,8 +72,9 @@ void addPattern(const std::string& key) {
   std::erase_if(ps, [&](const TextPattern& p) { return p.key == key; });
   const std::vector<std::string_view> forms = formsOf(key);
   for (size_t i = 0; i < forms.size(); i++) {
-    std::vector<std::string> pieces = piecesOf(forms[i]);
-    if (!pieces.empty()) ps.push_back({std::move(pieces), key, forms.size() > 1 ? int(i) : -1});
+    std::vector<bool> names;
+    std::vector<std::string> pieces = piecesOf(forms[i], &names);
+    if (!pieces.empty()) ps.push_back({std::move(pieces), key, forms.size() > 1 ? int(i) : -1, std::move(names)});
   }
   // The most specific pattern is tried first.
   std::stable_sort(ps.begin(), ps.end(),
@@ -159,14 +174,19 @@ std::vector<std::string_view> fit(const TextPattern& p, std::string_view text) {
 }
 
 // The translation of a pattern's text: the row's column with the variable
-// parts put in its marks; false when the column does not have as many marks.
-bool fillPattern(const std::string& column, const std::vector<std::string_view>& parts, int L, std::string& out) {
+// parts put in its marks, each translated, but a name only when it is one
+// the program gave; false when the column does not have as many marks.
+bool fillPattern(const std::string& column, const std::vector<std::string_view>& parts, const std::vector<bool>& names,
+                 int L, std::string& out) {
   std::vector<std::string> pieces = piecesOf(column);
   if (pieces.size() != parts.size() + 1) return false;
   const int keep = locale.language;
   locale.language = L;
   out = pieces[0];
-  for (size_t i = 0; i < parts.size(); i++) out += tr(parts[i]) + pieces[i + 1];
+  for (size_t i = 0; i < parts.size(); i++) {
+    const bool name = i < names.size() && names[i];
+    out += (name ? shownName(parts[i]) : tr(parts[i])) + pieces[i + 1];
+  }
   locale.language = keep;
   return true;
 }
@@ -220,7 +240,7 @@ bool lookup(std::string_view text, int L, std::string& out) {
     auto r = row(p.key);
     if (!r) continue;
     if (p.form < 0) {
-      if (fillPattern((*r)[size_t(L)], parts, L, out)) return true;
+      if (fillPattern((*r)[size_t(L)], parts, p.names, L, out)) return true;
       continue;
     }
     // A counted row: the last number chooses the language's form.
@@ -228,7 +248,7 @@ bool lookup(std::string_view text, int L, std::string& out) {
     if (!number(parts.back(), n)) continue;
     const std::vector<std::string_view> forms = formsOf((*r)[size_t(L)]);
     const size_t k = std::min(size_t(pluralForm(L, n)), forms.size() - 1);
-    if (fillPattern(std::string(forms[k]), parts, L, out)) return true;
+    if (fillPattern(std::string(forms[k]), parts, p.names, L, out)) return true;
   }
   return false;
 }
@@ -264,8 +284,8 @@ std::string trWith(std::string_view key, const std::vector<std::string>& parts) 
   auto r = row(key);
   const std::string_view column = r && L > 0 && L <= 3 ? std::string_view((*r)[size_t(L)]) : key;
   std::string out;
-  size_t from = 0, k = 0;
-  for (size_t at; (at = column.find(kMark, from)) != std::string_view::npos; from = at + kMark.size(), k++) {
+  size_t from = 0, k = 0, len = 0;
+  for (size_t at; (at = findMark(column, from, len)) != std::string_view::npos; from = at + len, k++) {
     out += column.substr(from, at - from);
     if (k < parts.size()) out += parts[k];
   }
@@ -291,8 +311,8 @@ std::string counted(std::string_view forms, int64_t n, const std::vector<std::st
   const std::vector<std::string_view> all = formsOf(forms);
   const std::string_view form = all[std::min(size_t(pluralForm(0, n)), all.size() - 1)];
   std::string out;
-  size_t from = 0, k = 0;
-  for (size_t at; (at = form.find(kMark, from)) != std::string_view::npos; from = at + kMark.size()) {
+  size_t from = 0, k = 0, len = 0;
+  for (size_t at; (at = findMark(form, from, len)) != std::string_view::npos; from = at + len) {
     out += form.substr(from, at - from);
     out += parts.empty() ? std::to_string(n) : k < parts.size() ? parts[k] : std::string();
     k++;

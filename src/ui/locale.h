@@ -17,12 +17,16 @@ struct TextHash {
 };
 
 // A row whose key holds "{}" where a caller puts a variable part (a file
-// kind, a name, a number): "Guardado: {}" | "Saved: {}" | ... The key split at
-// its marks; the translations put the parts back in the same order.
+// kind, a number): "Guardado: {}" | "Saved: {}" | ... The key split at its
+// marks; the translations put the parts back in the same order, each part
+// itself translated. A "{n}" mark stands for a name (of a layer, a page, the
+// signature): it is translated only when it is one the program gave, and a
+// name a person typed stays as it is ("Unidas en {n}").
 struct TextPattern {
   std::vector<std::string> pieces;  // the fixed text around the marks, one more than the marks
   std::string key;
   int form = -1;  // in a counted row, which of its Spanish forms this is; -1 in other rows
+  std::vector<bool> names;  // per mark: "{n}", a name (translated only when the program gave it)
 };
 
 // A counted row holds one form per plural category, separated by "¦", in
