@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/engine_state.h"
+#include "project/system_messages.h"
 #include "project/capture.h"
 #include "project/file_ops.h"
 #include "project/history.h"
@@ -133,12 +134,12 @@ TEST_F(HardeningWrite, EveryStepFailingKeepsTheOldFileAndGivesTheSystemsText) {
   EXPECT_EQ(dir.temporaries(), 0);
 }
 
-TEST_F(HardeningWrite, RenameOntoAFolderFailsWithTheSystemsText) {
+TEST_F(HardeningWrite, RenameOntoAFolderFailsWithTheProgramsMessage) {
   // Nothing is injected: the system itself refuses.
   std::string target = dir.file("folder.tarn");
   fs::create_directory(target);
   writeText(target + "/inside", "kept");
-  EXPECT_EQ(save(target, "tarn", 0).msg, sys(EISDIR));
+  EXPECT_EQ(save(target, "tarn", 0).msg, kIsAFolder);
   EXPECT_EQ(readText(target + "/inside"), "kept");
   EXPECT_EQ(dir.temporaries(), 0);
 }
@@ -210,7 +211,7 @@ std::string fullThenReadOnly(const std::string& d) {
   // The project's base alone is larger than the whole file system.
   engine.doc.Base = Bytes(noise(400000, 1));
   Err e = save(path, "tarn", 0);
-  c.expect(e.msg == sys(ENOSPC), "full disk: got \"" + e.msg + "\"");
+  c.expect(e.msg == kDiskFull, "full disk: got \"" + e.msg + "\"");
   c.expect(readText(path) == old, "full disk: the old file changed");
   c.expect(temporariesIn(d).empty(), "full disk: a temporary was left");
   c.expect(freeBytes(d) == before, "full disk: the space of the temporary was not given back");
@@ -226,7 +227,7 @@ std::string fullThenReadOnly(const std::string& d) {
   // Read-only: the temporary cannot even be created.
   c.expect(mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0, "remount read-only");
   e = save(path, "tarn", 0);
-  c.expect(e.msg == sys(EROFS), "read-only: got \"" + e.msg + "\"");
+  c.expect(e.msg == kReadOnly, "read-only: got \"" + e.msg + "\"");
   c.expect(readText(path) == written, "read-only: the file changed");
   return c.failures;
 }

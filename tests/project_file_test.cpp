@@ -6,6 +6,7 @@
 
 #include "codec/codec.h"
 #include "engine/engine_state.h"
+#include "project/system_messages.h"
 #include "project/capture.h"
 #include "project/file_ops.h"
 #include "project/history.h"
@@ -227,8 +228,8 @@ TEST_F(ProjectLoad, FailuresLeaveTheProjectUntouched) {
     EXPECT_EQ(load(path, false).msg, c.want) << c.name;
     EXPECT_TRUE(Current::now() == before) << c.name;
   }
-  EXPECT_EQ(load(dir.file("missing.tarn"), false).msg, std::strerror(ENOENT));
-  EXPECT_EQ(load(dir.path.string(), false).msg, std::strerror(EISDIR));
+  EXPECT_EQ(load(dir.file("missing.tarn"), false).msg, kNotFound);
+  EXPECT_EQ(load(dir.path.string(), false).msg, kIsAFolder);
   fileOps().read = failRead;
   writeText(dir.file("x.tarn"), doc);
   EXPECT_EQ(load(dir.file("x.tarn"), false).msg, "Input/output error");
@@ -257,7 +258,7 @@ TEST_F(ProjectLoad, ImageBecomesTheBase) {
   Current before = Current::now();
   writeText(path, "not an image");
   EXPECT_EQ(load(path, true).msg, codec::kTooLarge);
-  EXPECT_EQ(load(dir.file("none.png"), true).msg, std::strerror(ENOENT));
+  EXPECT_EQ(load(dir.file("none.png"), true).msg, kNotFound);
   EXPECT_TRUE(Current::now() == before);
 }
 
@@ -347,9 +348,9 @@ TEST_F(ProjectSave, FailuresKeepTheOldFile) {
       EXPECT_EQ(readText(path), "old contents") << c.name;
       EXPECT_EQ(dir.temporaries(), 0) << c.name;
     }
-  EXPECT_EQ(save(dir.file("no/such/dir/x.tarn"), "tarn", 0).msg, std::strerror(ENOENT));
+  EXPECT_EQ(save(dir.file("no/such/dir/x.tarn"), "tarn", 0).msg, kNotFound);
   writeText(dir.file("plain"), "file");
-  EXPECT_EQ(save(dir.file("plain/x.tarn"), "tarn", 0).msg, std::strerror(ENOTDIR));
+  EXPECT_EQ(save(dir.file("plain/x.tarn"), "tarn", 0).msg, kNotAFolder);
 }
 
 TEST_F(ProjectAtomicWrite, FirstErrorInOrderWriteFlushClose) {

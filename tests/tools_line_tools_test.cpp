@@ -203,7 +203,7 @@ TEST_F(LineTools, ConnectedInkFollowsCrossingsOnTheLayer) {
   EXPECT_EQ(d().Strokes[4].Ink, engine.colors[0]);
   expectReplayed();
   EXPECT_EQ(press(24, 60, 80), 1u);
-  EXPECT_EQ(engine.message, "1 líneas recoloreadas");
+  EXPECT_EQ(engine.message, "1 línea recoloreada");
 }
 
 TEST_F(LineTools, ReplaceReinksEveryStrokeOfThePickedColourOnEveryLayer) {

@@ -34,10 +34,25 @@ std::vector<Row> rowsOf(std::string_view table) {
   return out;
 }
 
-size_t marks(std::string_view s) {
-  size_t n = 0;
-  for (size_t at = 0; (at = s.find("{}", at)) != std::string_view::npos; at += 2) n++;
-  return n;
+// The marks of a text, "{}" and the names' "{n}", in order ("n" for a name).
+std::string marksOf(std::string_view s) {
+  std::string out;
+  for (size_t at = 0; at < s.size(); at++) {
+    if (s.substr(at, 2) == "{}") out += '.', at++;
+    else if (s.substr(at, 3) == "{n}") out += 'n', at += 2;
+  }
+  return out;
+}
+size_t marks(std::string_view s) { return marksOf(s).size(); }
+
+std::vector<std::string> forms(std::string_view s) {
+  std::vector<std::string> out;
+  for (size_t from = 0;;) {
+    const size_t at = s.find(kFormSeparator, from);
+    out.emplace_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + kFormSeparator.size();
+  }
 }
 
 struct UiLocaleMore : ::testing::Test {
@@ -61,9 +76,15 @@ TEST_F(UiLocaleMore, RowsAreWholeAndApartFromTheMainTable) {
     ASSERT_EQ(r.size(), 4u) << r[0];
     EXPECT_FALSE(mainKeys.count(r[0])) << r[0] << " is a key of the main table";
     EXPECT_TRUE(seen.insert(r[0]).second) << r[0] << " twice";
-    for (const std::string& c : r) {
+    // A counted row has each language's number of forms, each form the marks of the key's first.
+    const std::vector<std::string> key = forms(r[0]);
+    const size_t wanted[4] = {2, 2, 3, 1};
+    for (size_t L = 0; L < 4; L++) {
+      const std::string& c = r[L];
       EXPECT_FALSE(c.empty()) << r[0];
-      EXPECT_EQ(marks(c), marks(r[0])) << r[0] << " -> " << c;
+      const std::vector<std::string> fs = forms(c);
+      if (key.size() > 1) EXPECT_EQ(fs.size(), wanted[L]) << r[0] << " -> " << c;
+      for (const std::string& f : fs) EXPECT_EQ(marksOf(f), marksOf(key[0])) << r[0] << " -> " << c;
     }
   }
 }
@@ -107,7 +128,7 @@ TEST_F(UiLocaleMore, Lookup) {
       {1, "Hoja 02 (copia)", "Page 02 (copy)"},
       {2, "Tinta + +", "Тушь + +"},
       {1, "Capa 12", "Layer 12"},
-      {2, "7 líneas recoloreadas", "Перекрашено линий: 7"},
+      {2, "7 líneas recoloreadas", "Перекрашено 7 линий"},
       {1, "Proceso de dibujo    -    3 / 10 trazos", "Drawing replay    -    3 / 10 strokes"},
       // an empty variable part fits no pattern
       {1, "Guardado: ", "Guardado: "},
@@ -137,4 +158,64 @@ TEST_F(UiLocaleMore, PatternsOfATableTextFitTheirMarks) {
   EXPECT_EQ(in(1, "De casa"), "From casa");
   EXPECT_EQ(in(1, "A 12 B"), "A 12 B");  // touching marks make no pattern
   EXPECT_EQ(in(1, " y dos"), " y dos");
+}
+
+// Counted texts take the form each language's rule gives the number: one and
+// other in Spanish and English, 1 / 2-4 / 5+ in Russian with 11-14 in the
+// last, one form in Japanese.
+TEST_F(UiLocaleMore, CountedTextsTakeEachLanguagesPluralForm) {
+  const std::vector<std::tuple<int64_t, int, int>> rule = {
+      // n, Russian form, Spanish and English form
+      {0, 2, 1},   {1, 0, 0},   {2, 1, 1},   {4, 1, 1},   {5, 2, 1},   {11, 2, 1},  {12, 2, 1}, {14, 2, 1},
+      {21, 0, 1},  {22, 1, 1},  {25, 2, 1},  {101, 0, 1}, {111, 2, 1}, {112, 2, 1}, {-1, 0, 0}, {1000001, 0, 1},
+  };
+  for (auto& [n, ru, es] : rule) {
+    EXPECT_EQ(pluralForm(2, n), ru) << n;
+    EXPECT_EQ(pluralForm(0, n), es) << n;
+    EXPECT_EQ(pluralForm(1, n), es) << n;
+    EXPECT_EQ(pluralForm(3, n), 0) << n;
+  }
+  EXPECT_EQ(counted("{} trazo¦{} trazos", 1), "1 trazo");  // never "1 trazos"
+  EXPECT_EQ(counted("{} trazo¦{} trazos", 0), "0 trazos");
+  EXPECT_EQ(counted("{} / {} hoja¦{} / {} hojas", 1, {"1", "1"}), "1 / 1 hoja");
+  const std::vector<std::tuple<int, std::string, std::string>> cases = {
+      {0, "1 trazo", "1 trazo"},
+      {1, "1 trazo", "1 stroke"},
+      {1, "3 trazos", "3 strokes"},
+      {2, "1 trazo", "1 штрих"},
+      {2, "3 trazos", "3 штриха"},
+      {2, "11 trazos", "11 штрихов"},
+      {2, "21 trazos", "21 штрих"},
+      {2, "24 trazos", "24 штриха"},
+      {2, "25 trazos", "25 штрихов"},
+      {3, "25 trazos", "25 ストローク"},
+      {2, "1 línea recoloreada", "Перекрашена 1 линия"},
+      {2, "3 líneas recoloreadas", "Перекрашены 3 линии"},
+      {1, "1 línea recoloreada", "1 line recolored"},
+      {2, "2 / 21 hojas", "2 / 21 лист"},
+      {2, "Proceso de dibujo    -    0 / 3 trazos", "Процесс рисования    -    0 / 3 штриха"},
+      {1, "Proceso de dibujo    -    1 / 1 trazo", "Drawing replay    -    1 / 1 stroke"},
+      // not a number where the count goes: no row fits
+      {1, "muchos trazos", "muchos trazos"},
+  };
+  for (auto& [L, text, want] : cases) EXPECT_EQ(in(L, text), want) << "[" << text << "] in " << L;
+}
+
+// A pattern filled with a person's own text keeps that text as it is; a
+// name mark translates only the program's own names.
+TEST_F(UiLocaleMore, PatternsFilledWithTypedTextKeepIt) {
+  EXPECT_EQ(in(1, "Unidas en Cerrar"), "Merged into Cerrar");
+  EXPECT_EQ(in(1, "Unidas en Tinta"), "Merged into Ink");
+  EXPECT_EQ(in(2, "Cerrar +"), "Cerrar +");
+  EXPECT_EQ(in(2, "Tinta + +"), "Тушь + +");
+  EXPECT_EQ(in(1, "Listo (copia)"), "Listo (copy)");
+  EXPECT_EQ(in(1, "Hoja 02 (copia)"), "Page 02 (copy)");
+  locale.language = 1;
+  EXPECT_EQ(trWith("Firma: {n}", {"Listo"}), "Signature: Listo");
+  EXPECT_EQ(tr("Firma: Listo"), "Signature: Listo");  // a name: not "Signature: Done"
+  locale.language = 2;
+  EXPECT_EQ(trWith("Firma: {n}", {"Cerrar"}), "Подпись: Cerrar");
+  locale.language = 0;
+  EXPECT_EQ(trWith("Firma: {n}", {"Listo"}), "Firma: Listo");
+  EXPECT_EQ(trWith("sin fila {}", {"x"}), "sin fila x");
 }

@@ -60,9 +60,9 @@ TEST_F(UiScreenWording, DefaultNamesAreShownInTheLanguage) {
 
 TEST_F(UiScreenWording, ThePromptsAcceptButtonIsTheDefault) {
   locale.language = 2;
-  edit("Tinta", "Nombre de capa", [](const std::string&) {});
+  editName("Tinta", "Nombre de capa", [](const std::string&) {});
   paintIn(2);
-  EXPECT_EQ(menus.prompt.entry, "Тушь");  // the field holds what the layer list shows
+  EXPECT_EQ(menus.prompt.entry, "Тушь");  // the program's own name, as the layer list shows it
   // The button at its place (202, h - 36) in the 400 x 119 frame, drawn down.
   const int x = kit.sw / 2 - 200 + 202, y = kit.sh / 2 - 116 + 119 - 36;
   EXPECT_EQ(px(x, y), dark);            // the top-left edge is dark when down

@@ -8,6 +8,7 @@
 
 #include "export/save_kinds.h"
 #include "project/project_file.h"
+#include "project/system_messages.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/start_file.h"
@@ -78,12 +79,12 @@ TEST_F(UiStartFileTest, BadPathsGetOneErrorBoxAndTheStartGoesOn) {
   struct Case {
     std::string path, text;
   } cases[] = {
-      {path("missing.tarn"), "No such file or directory"},
-      {path("folder.tarn"), "Is a directory"},
+      {path("missing.tarn"), kNotFound},
+      {path("folder.tarn"), kIsAFolder},
       {path("pictures"), kImportFailed},
       {path("notes.txt"), kImportFailed},
-      {path("ausente ñandú 日本.tarn"), "No such file or directory"},
-      {longName, "File name too long"},
+      {path("ausente ñandú 日本.tarn"), kNotFound},
+      {longName, kPathTooLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 120));

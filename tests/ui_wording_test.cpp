@@ -26,6 +26,7 @@
 #include "ui/tool_ui.h"
 #include "ui/ui_state.h"
 #include "ui_app_fixture.h"
+#include "ui_walk.h"
 
 using namespace tarn;
 
@@ -98,10 +99,11 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
 
   void check(std::string_view text, Face& f) {
     std::string t(text);
-    // The tools panel's title keeps the tool's Spanish name.
-    const std::string tools = tr("Herramientas") + "   /   ";
+    // The tools panel's title keeps the tool's Spanish name (after a tighter
+    // separator when the whole title would not fit its bar).
     std::string_view checked = text;
-    if (t.starts_with(tools)) checked = checked.substr(0, tools.size());
+    for (const std::string& tools : {tr("Herramientas") + "   /   ", tr("Herramientas") + " / "})
+      if (t.starts_with(tools)) checked = checked.substr(0, tools.size());
     for (const std::string& w : foreignWords(checked)) faults.emplace(t, "word \"" + w + "\" in " + where);
     // A Spanish text drawn without its translation.
     if (auto row = locale.dic.find(checked); row != locale.dic.end() && row->second[size_t(locale.language)] != row->first)
@@ -110,6 +112,7 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
       if (!hasGlyph(f, r)) faults.emplace(t, "no glyph U+" + std::to_string(uint32_t(r)) + " in " + where);
   }
 
+  // Paints at a place and checks what it drew and the boxes it showed.
   void paintAt(const std::string& place) {
     where = place;
     appPaint();
@@ -117,55 +120,6 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
       for (const std::string& w : foreignWords(text)) faults.emplace(text, "box word \"" + w + "\" after " + place);
     }
     boxes.clear();
-  }
-
-  // Everything a command may have opened is closed the way a user would,
-  // then whatever is still open is put away.
-  void closeAll() {
-    appKeyDown(vk::escape);
-    appKeyUp(vk::escape);
-    advance(32);
-    if (engine.replay) finishReplay();
-    kit.popup.clear();
-    menus.prompt.submit = nullptr;
-    form.open = false;
-    screen.menu = -1;
-    screen.intro = false;
-    engine.customPen = false;
-    advance(32);
-  }
-
-  void run(const std::string& id) {
-    if (id == "intro" || id == "close") return;  // the start screen is walked on its own
-    action(id);
-    advance(32);
-    paintAt("after " + id);
-    closeAll();
-  }
-
-  void walk(const std::string& pass) {
-    for (int k = 0; k < 25; k++) {
-      selectTool(k);
-      paintAt(pass + " tool " + std::to_string(k));
-    }
-    selectTool(0);
-    for (int m = 0; m < int(menus.menus.size()); m++) {
-      screen.menu = m;
-      paintAt(pass + " menu " + std::to_string(m));
-      screen.menu = -1;
-      for (const std::string& id : menus.cmds[size_t(m)]) run(id);
-    }
-    for (const char* id : {"new", "open", "tarn", "undo", "redo", "fit", "reset", "png", "gif", "play", "prev",
-                           "fan", "nextpage", "station", "select", "type", "prefs", "folders", "tabs", "forward",
-                           "adjust", "rgb", "fusion", "base", "settings", "process", "rescues", "hotkeys", "manual",
-                           "calib", "shelf", "index", "spread", "rotate", "covers", "starred", "calendar", "craft"})
-      run(id);
-    // Dialogs that other dialogs' buttons open.
-    for (const char* id : {"mybrush", "covers", "starred", "spread", "rotate"}) {
-      kit.popup = id;
-      paintAt(pass + " dialog " + id);
-      closeAll();
-    }
   }
 
   std::string report() const {
@@ -178,22 +132,8 @@ struct UiWording : UiAppTest, ::testing::WithParamInterface<int> {
 }  // namespace
 
 TEST_P(UiWording, EveryTextOfAWalkIsInTheLanguage) {
-  paintAt("start screen");
-  advance(2000);
-  paintAt("new-project form");
-  form.open = false;
-  advance(32);
-  paintAt("main screen");
-  walk("empty page");
-
-  // A drawing, two pages and a selection reach the commands' other paths.
-  mouseDown(500, 300);
-  for (int i = 1; i <= 10; i++) mouseMove(500 + 10 * i, 300 + 5 * i);
-  mouseUp(600, 350);
-  action("nextpage");
-  action("all");
-  advance(32);
-  walk("drawn page");
+  tarn::testing::InterfaceWalk w{[this](int64_t ms) { advance(ms); }, [this](const std::string& p) { paintAt(p); }};
+  w.everything();
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts not in the language:\n" << report();
 }
 

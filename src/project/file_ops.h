@@ -2,7 +2,8 @@
 // The few file-system calls that the project files need, behind a table of
 // function pointers: the platform fills it (POSIX here, Windows through its
 // own shim) and tests replace entries to inject faults. Every call reports
-// failure as the system's error text.
+// failure as an error text: the program's message for the common causes
+// (system_messages.h), the system's text for the rest.
 #include <cstddef>
 #include <cstdint>
 #include <string>

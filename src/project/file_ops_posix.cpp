@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "project/file_ops.h"
+#include "project/system_messages.h"
 
 namespace tarn {
 
 namespace {
 
-Err sysErr() { return Err(std::strerror(errno)); }
+Err sysErr() { return errnoFailure(errno); }
 
 Err createNew(const std::string& path, FileHandle* h, bool* exists) {
   *exists = false;

@@ -2,6 +2,7 @@
 // extended-length paths), POSIX and std::filesystem elsewhere; folders are
 // made owner-only from the start.
 #include "project/folders.h"
+#include "project/system_messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,12 +27,13 @@ Err makeOwnerFolder(const std::string& path) {
   if (CreateDirectoryW(winPath(path).c_str(), nullptr)) return Err();
   DWORD e = GetLastError();
   if (e == ERROR_ALREADY_EXISTS && isFolder(path)) return Err();
-  return Err(winError(e));
+  // A file where the folder should be: said as on other systems.
+  return Err(winError(e == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : e));
 #else
   if (::mkdir(path.c_str(), 0700) == 0) return Err();
   int e = errno;
   if (e == EEXIST && isFolder(path)) return Err();
-  return Err(std::strerror(e == EEXIST ? ENOTDIR : e));
+  return errnoFailure(e == EEXIST ? ENOTDIR : e);
 #endif
 }
 
@@ -84,10 +86,10 @@ bool isFile(const std::string& path) {
 Result<std::vector<std::string>> listFolder(const std::string& path) {
   std::error_code ec;
   fs::directory_iterator it(path, ec);
-  if (ec) return std::unexpected(Err(ec.message()));
+  if (ec) return std::unexpected(codeFailure(ec));
   std::vector<std::string> names;
   for (; it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
-  if (ec) return std::unexpected(Err(ec.message()));
+  if (ec) return std::unexpected(codeFailure(ec));
   return names;
 }
 

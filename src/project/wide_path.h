@@ -15,7 +15,8 @@ std::string narrow(std::wstring_view utf16);
 // "\\?\UNC\server\share\..."), which reaches 32,767 units.
 std::wstring winPath(const std::string& utf8);
 
-// The system's text for an error code (GetLastError), without the line end.
+// The program's message for an error code (GetLastError) when it has one for
+// the cause, else the system's text without the line end.
 std::string winError(unsigned long code);
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #ifdef _WIN32
 #include "project/wide_path.h"
+#include "project/system_messages.h"
 
 #include <windows.h>
 
@@ -39,6 +40,9 @@ std::wstring winPath(const std::string& utf8) {
 }
 
 std::string winError(unsigned long code) {
+  // The program's own words for the common causes; the system's text, in the
+  // system's language, only for the rest.
+  if (std::string_view m = windowsMessage(code); !m.empty()) return std::string(m);
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);

@@ -286,9 +286,8 @@ void connected(size_t j) {
   const RGBA ink = engine.colors[size_t(engine.ink)];
   for (size_t k : queue) d.Strokes.mut(k).Ink = ink;
   rebuild(engine.layer);
-  char text[64];
-  std::snprintf(text, sizeof text, "%d líneas recoloreadas", int(queue.size()));
-  engine.message = text;
+  const size_t n = queue.size();
+  engine.message = std::to_string(n) + (n == 1 ? " línea recoloreada" : " líneas recoloreadas");
   engine.dirty = true;
   changed();
 }

@@ -123,9 +123,10 @@ void bookBackdrop(std::string_view s, std::string_view sub) {
   rect(0, sh - 39, sw, 1, white);
 }
 
-void centered(int y, std::string_view s) {
+void centered(int y, std::string_view s) { centeredHeadline(y, tr(s)); }
+
+void centeredHeadline(int y, std::string_view t) {
   initFonts();
-  std::string t = tr(s);
   Face& f = faceFor(t, fonts.headline);
   drawText(kit.screen, f, (kit.sw - textWidth(f, t)) / 2, y + 19, t, white);
 }

@@ -18,6 +18,8 @@ inline constexpr const char* kBindings[4] = {"Cosido", "Espiral", "Grapas", "Tap
 void bookBackdrop(std::string_view s, std::string_view sub);
 // A headline (21 px bold, white) centred across the window at y.
 void centered(int y, std::string_view s);
+// The same text as it is, untranslated (a name).
+void centeredHeadline(int y, std::string_view s);
 // Untranslated normal text centred across the window, or across (x, x + w).
 void centeredText(int y, std::string_view s, RGBA c);
 void centeredIn(int x, int w, int y, std::string_view s, RGBA c);

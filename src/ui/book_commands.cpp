@@ -85,12 +85,12 @@ bool pageCommand(const std::string& id) {
   } else if (id == "star") {
     toggleStar();
   } else if (id == "bookname") {
-    edit(book.bookName, "Título del cuaderno", [](const std::string& t) {
+    editName(book.bookName, "Título del cuaderno", [](const std::string& t) {
       book.bookName = t;
       book.notebook = true;
     });
   } else if (id == "pagetitle") {
-    edit(engine.doc.Title, "Título de hoja", [](const std::string& t) { engine.doc.Title = t; });
+    editName(engine.doc.Title, "Título de hoja", [](const std::string& t) { engine.doc.Title = t; });
   } else if (id == "note") {
     edit(engine.doc.Note, "Nota", [](const std::string& t) { engine.doc.Note = t; });
   } else {

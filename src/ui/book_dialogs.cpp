@@ -16,6 +16,7 @@
 #include "ui/pixel_ui.h"
 #include "ui/screen.h"
 #include "ui/studio.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -105,7 +106,7 @@ void calendarDialog() {
     const Doc& d = book.pages[size_t(i)];
     char num[16];
     std::snprintf(num, sizeof num, "%02lld", (long long)(i + 1));
-    const std::string text = shortText(std::string(num) + "   " + d.Date + "   " + tr(d.Title) + "   " + d.Section, 425);
+    const std::string text = shortText(std::string(num) + "   " + d.Date + "   " + shownName(d.Title) + "   " + d.Section, 425);
     // The row shows user text, so it is drawn untranslated over an unlabelled button.
     btn(o.X, o.Y + 27 * r, 440, "", i == book.page, [i] {
       kit.popup.clear();

@@ -22,6 +22,7 @@
 #include "ui/screen.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -96,9 +97,9 @@ void fanCardAt(int64_t i, int k, int side) {
 
 // The focused page's caption line.
 std::string focusCaption() {
-  if (browse.focusPage < 0) return tr("Portada") + "   /   " + tr(book.bookName);
+  if (browse.focusPage < 0) return tr("Portada") + "   /   " + shownName(book.bookName);
   const Doc& d = book.pages[size_t(browse.focusPage)];
-  return tr(d.Title) + "   /   " + d.Date + "     " + d.Note;
+  return shownName(d.Title) + "   /   " + d.Date + "     " + d.Note;
 }
 
 void setFocusedAsCover() {
@@ -117,11 +118,11 @@ void fanUI() {
   btn(sw - 328, 24, 106, "Biblioteca", false, [] { action("shelf"); });
   btn(sw - 220, 24, 106, "Miniaturas", false, [] { action("index"); });
   btn(sw - 112, 24, 106, "Doble página", false, [] { action("spread"); });
-  centered(84, shortText(tr(book.bookName), 310));
+  centeredHeadline(84, shortText(shownName(book.bookName), 310));
   const int64_t n = pageCount();
   browse.focusPage = std::clamp<int64_t>(browse.focusPage, -1, std::max<int64_t>(n, 1) - 1);
   const int64_t f = browse.focusPage;
-  centeredText(107, f < 0 ? tr("PORTADA") : format("%02lld    /    %02lld", f + 1, n), lilac);
+  centeredText(107, f < 0 ? tr("PORTADA") : format("%02d    /    %02d", f + 1, n), lilac);
   for (int k = int(std::min<int64_t>(n, 5)); k >= 0; k--) {
     for (int side : {-1, 1}) {
       if (k == 0 && side > 0) break;
@@ -172,8 +173,8 @@ void shelfUI() {
     const int top = 123 + rowH * row;
     const IRect r{cx + (cell - cw) / 2, top, cx + (cell - cw) / 2 + cw, top + ch};
     card(r, it.Art, true, Doc{});
-    centeredIn(cx, cell, top + ch + 14, shortText(tr(it.Name), cell - 15), white);
-    centeredIn(cx, cell, top + ch + 30, format(tr("%d hojas"), it.Count, 0), lilac);
+    centeredIn(cx, cell, top + ch + 14, shortText(shownName(it.Name), cell - 15), white);
+    centeredIn(cx, cell, top + ch + 30, tr(counted("{} hoja¦{} hojas", it.Count)), lilac);
     const std::string path = it.Path;
     hit(cx, top, cell, rowH, [path] { action("recent:" + path); });
   }
@@ -208,7 +209,7 @@ void spreadUI() {
     picture(d.Thumb, IRect{px, py, px + 310, py + 310});
     char t[32];
     std::snprintf(t, sizeof t, "%lld    ", (long long)(i + 1));
-    plainText(px, py + 316, shortText(t + tr(d.Title), 299), dark, fonts.normal);
+    plainText(px, py + 316, shortText(t + shownName(d.Title), 299), dark, fonts.normal);
     hit(px, py, 310, 310, [i] { turnFromView(i); });
   }
   btn(x + 642 - 101, y + 406 - 36, 88, "Cerrar", false, [] { kit.popup.clear(); });
@@ -242,7 +243,7 @@ void pageGrid(int x, int y) {
     bevel(tx, ty, 144, 148, face, i == book.page);
     rect(tx + 12, ty + 5, 120, 120, white);
     if (auto im = thumbImage(d.Thumb)) scaleNearest(kit.screen, *im, IRect{tx + 12, ty + 5, tx + 132, ty + 125});
-    std::string title = d.Title.empty() ? format(tr("Hoja %d"), i + 1, 0) : tr(d.Title);
+    std::string title = d.Title.empty() ? format(tr("Hoja %d"), i + 1, 0) : shownName(d.Title);
     if (d.Star) title = "* " + title;
     plainText(tx + 7, ty + 129, shortText(title, 131), dark, fonts.normal);
     hit(tx, ty, 144, 148, [i] { turnFromView(i); });
@@ -259,8 +260,9 @@ void pageGrid(int x, int y) {
     action("nextpage");
   });
   btn(x + 232, by, 95, "Nota...", false, [] { action("note"); });
-  plainText(x + 336, by + 5, format(tr("%d / %d hojas"), book.page + 1, std::max<int64_t>(n, 1)), dark,
-            fonts.normal);
+  const int64_t pages = std::max<int64_t>(n, 1);
+  const std::string of = counted("{} / {} hoja¦{} / {} hojas", pages, {std::to_string(book.page + 1), std::to_string(pages)});
+  plainText(x + 336, by + 5, tr(of), dark, fonts.normal);
 }
 
 bool bookPopup() {

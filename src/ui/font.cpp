@@ -154,9 +154,16 @@ void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA
   int64_t pen = int64_t(x) * 64;
   size_t i = 0;
   char32_t r;
+  IRect ink{0, 0, 0, 0};
+  bool any = false;
   while (nextRune(s, i, r)) {
     const Glyph& g = glyph(f, r);
     int gx = int((pen + 32) >> 6) + g.left, gy = baseline - g.top;
+    if (fonts.inked && g.w > 0 && g.h > 0) {
+      const IRect gr{gx, gy, gx + g.w, gy + g.h};
+      ink = any ? IRect{std::min(ink.x0, gr.x0), std::min(ink.y0, gr.y0), std::max(ink.x1, gr.x1), std::max(ink.y1, gr.y1)} : gr;
+      any = true;
+    }
     int x0 = std::max(gx, 0), x1 = std::min(gx + g.w, dst.w);
     int y0 = std::max(gy, 0), y1 = std::min(gy + g.h, dst.h);
     if (x1 > x0 && y1 > y0)
@@ -164,6 +171,7 @@ void drawText(Image& dst, Face& f, int x, int baseline, std::string_view s, RGBA
                        size_t(g.w), x1 - x0, y1 - y0, c);
     pen += g.advance;
   }
+  if (fonts.inked) fonts.inked(dst, s, ink);
 }
 
 }  // namespace tarn

@@ -14,6 +14,7 @@
 #include "codec/image.h"
 #include "engine/font_chain.h"
 #include "engine/font_data.h"
+#include "engine/selection_state.h"
 
 struct FT_FaceRec_;  // FreeType's face record (FT_Face is a pointer to it)
 
@@ -47,6 +48,9 @@ struct Fonts {
   // When set, sees every text drawText draws and its face (the checks of the
   // interface's wording and coverage).
   std::function<void(std::string_view text, Face& f)> drawn;
+  // When set, told where each text drawn left ink: the union of its glyphs'
+  // bitmaps (empty for a text of spaces).
+  std::function<void(const Image& dst, std::string_view text, const IRect& ink)> inked;
 };
 
 extern Fonts fonts;

@@ -37,11 +37,17 @@ void rect(int x, int y, int w, int h, RGBA c);
 void bevel(int x, int y, int w, int h, RGBA c, bool down);
 // Title bar 19 px high, navy-to-blue gradient, caption in bold white.
 void grad(int x, int y, int w, std::string_view caption);
+// The same bar with its caption as it is (already translated, or a name).
+void nameBar(int x, int y, int w, std::string_view caption);
 // Translated text, pen at x, baseline at y + 11; jface when the translation
 // has a rune at or above U+3000.
 void label(int x, int y, std::string_view text, RGBA c, Face& f);
 // Push button 23 px high, text translated, centred and cut with "…".
 void btn(int x, int y, int w, std::string_view text, bool on, std::function<void()> f);
+
+// The same button showing its text as it is: a name a person gave, which
+// is never translated.
+void nameButton(int x, int y, int w, std::string_view text, bool on, std::function<void()> f);
 
 // Labelled integer slider with the track at the right end of the row; needs
 // lo < hi. A press on a document field (current layer opacity, base opacity,
@@ -60,6 +66,13 @@ void icon(int x, int y, int n);
 // The text (at most its first 120 runes) cut from the end until it fits w
 // pixels in normal; no ellipsis, no translation.
 std::string shortText(std::string_view text, int w);
+// A title bar's caption of two parts as they are shown that fits w pixels in
+// bold: "first   /   second", else "first / second", else alone (the second
+// part as it is shown by itself), else alone cut to fit. Drawn with nameBar.
+std::string twoPartTitle(std::string_view first, std::string_view second, std::string_view alone, int w);
+// The text (already translated) cut from the end until it fits w pixels in
+// the face it is drawn with (normal, or jface for Japanese); no ellipsis.
+std::string fitText(std::string_view text, int w);
 // Centred dialog frame with a "Cerrar" button that closes the popup and
 // cancels a hotkey capture; returns where the content starts.
 Pt dialogBox(std::string_view title, int w, int h);

@@ -50,6 +50,7 @@ void rect(int x, int y, int w, int h, RGBA c) {
 }
 
 void bevel(int x, int y, int w, int h, RGBA c, bool down) {
+  if (kit.laid) kit.laid(UiKit::Laid::box, IRect{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
   const RGBA lower = down ? white : dark, upper = down ? dark : white;
   if (w < 4 || h < 4) {
     rect(x, y, w, h, lower);
@@ -70,7 +71,9 @@ void bevel(int x, int y, int w, int h, RGBA c, bool down) {
   rect(x + 2, y + 2, w - 4, h - 4, c);
 }
 
-void grad(int x, int y, int w, std::string_view caption) {
+void grad(int x, int y, int w, std::string_view caption) { nameBar(x, y, w, tr(caption)); }
+
+void nameBar(int x, int y, int w, std::string_view caption) {
   // The first visible row column by column; the rows below repeat it.
   Image& s = kit.screen;
   const int top = std::max(y, 0), bottom = std::min(y + 19, s.h);
@@ -79,7 +82,8 @@ void grad(int x, int y, int w, std::string_view caption) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, s.w);
   if (x0 < x1)
     for (int yy = top + 1; yy < bottom; yy++) std::memcpy(s.at(x0, yy), s.at(x0, top), size_t(x1 - x0) * 4);
-  label(x + 5, y + 2, caption, white, fonts.bold);
+  if (kit.laid) kit.laid(UiKit::Laid::box, IRect{x, y, x + w, y + 19});
+  drawText(kit.screen, faceFor(caption, fonts.bold), x + 5, y + 2 + 11, caption, white);
 }
 
 Face& faceFor(std::string_view text, Face& f) { return needsJP(text) ? jpType() : f; }
@@ -125,6 +129,31 @@ void icon(int x, int y, int n) {
   for (int j = 0; j < 12; j++)
     for (int i = 0; i < 12; i++)
       if (iconPixel(n, i, j, c)) rect(x + i, y + j, 1, 1, c);
+}
+
+std::string twoPartTitle(std::string_view first, std::string_view second, std::string_view alone, int w) {
+  initFonts();
+  auto fits = [w](const std::string& t) { return textWidth(faceFor(t, fonts.bold), t) <= w; };
+  for (std::string_view sep : {"   /   ", " / "}) {
+    std::string t = std::string(first) + std::string(sep) + std::string(second);
+    if (fits(t)) return t;
+  }
+  std::u32string rs = runes(alone);
+  while (!rs.empty() && !fits(utf8(rs))) rs.pop_back();
+  return utf8(rs);
+}
+
+std::string fitText(std::string_view text, int w) {
+  initFonts();
+  Face& f = faceFor(text, fonts.normal);
+  std::u32string rs = runes(text);
+  int64_t adv = 0;
+  for (char32_t r : rs) adv += glyph(f, r).advance;
+  while (!rs.empty() && ((adv + 63) >> 6) > w) {
+    adv -= glyph(f, rs.back()).advance;
+    rs.pop_back();
+  }
+  return utf8(rs);
 }
 
 std::string shortText(std::string_view text, int w) {

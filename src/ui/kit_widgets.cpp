@@ -19,7 +19,11 @@ void hit(int x, int y, int w, int h, std::function<void()> f) {
 }
 
 void btn(int x, int y, int w, std::string_view text, bool on, std::function<void()> f) {
-  std::string t = tr(text);
+  nameButton(x, y, w, tr(text), on, std::move(f));
+}
+
+void nameButton(int x, int y, int w, std::string_view text, bool on, std::function<void()> f) {
+  std::string t(text);
   bevel(x, y, w, 23, on ? onFace : face, on);
   Face& ff = faceFor(t, fonts.normal);
   int64_t adv = advance26(ff, t);
@@ -34,6 +38,7 @@ void btn(int x, int y, int w, std::string_view text, bool on, std::function<void
     }
     rs.push_back(U'…');
     t = utf8(rs);
+    if (kit.laid) kit.laid(UiKit::Laid::cutButton, IRect{x, y, x + w, y + 23});
     tw = int((adv + dots + 63) >> 6);
   }
   int off = w - tw;
@@ -67,6 +72,14 @@ bool documentField(const void* v) {
 template <class T>
 void sliderOf(int x, int y, int w, std::string_view text, T& value, T lo, T hi) {
   if (!text.empty()) label(x, y, std::string(text) + "  " + std::to_string(value), dark, fonts.normal);
+  if (kit.laid && !text.empty()) {
+    int widest = 0;
+    for (T v : {lo, hi}) {
+      const std::string t = tr(std::string(text) + "  " + std::to_string(v));
+      widest = std::max(widest, textWidth(faceFor(t, fonts.normal), t));
+    }
+    kit.laid(UiKit::Laid::sliderLabel, IRect{x, y + 2, x + widest, y + 14});
+  }
   int t = x + w - 87;
   rect(t, y + 6, 86, 2, shade);
   rect(t, y + 8, 86, 1, white);

@@ -2,6 +2,7 @@
 // decoration ("* ", "...", surrounding spaces), then the first part of a
 // composed label before its separator, then the pattern rows.
 #include "ui/locale.h"
+#include "ui/own_names.h"
 
 #include <algorithm>
 
@@ -22,15 +23,28 @@ std::string_view moreLocales() {
 namespace {
 
 constexpr std::string_view kMark = "{}";
+constexpr std::string_view kNameMark = "{n}";  // a variable part that is a name
+
+// The next mark at or after from: its place and length; npos when none.
+size_t findMark(std::string_view s, size_t from, size_t& len, bool* name = nullptr) {
+  const size_t a = s.find(kMark, from), b = s.find(kNameMark, from);
+  const bool isName = b < a;
+  len = isName ? kNameMark.size() : kMark.size();
+  if (name) *name = isName;
+  return std::min(a, b);
+}
 
 // The fixed pieces of a pattern key; none when the key has no mark or two
-// marks touch (the parts between them could not be told apart).
-std::vector<std::string> piecesOf(std::string_view key) {
+// marks touch (the parts between them could not be told apart). names, when
+// given, tells for each mark whether it stands for a name.
+std::vector<std::string> piecesOf(std::string_view key, std::vector<bool>* names = nullptr) {
   std::vector<std::string> out;
-  size_t from = 0;
-  for (size_t at; (at = key.find(kMark, from)) != std::string_view::npos; from = at + kMark.size()) {
+  size_t from = 0, len = 0;
+  bool name = false;
+  for (size_t at; (at = findMark(key, from, len, &name)) != std::string_view::npos; from = at + len) {
     if (!out.empty() && at == from) return {};
     out.emplace_back(key.substr(from, at - from));
+    if (names) names->push_back(name);
   }
   if (out.empty()) return {};
   out.emplace_back(key.substr(from));
@@ -43,12 +57,25 @@ size_t fixedSize(const TextPattern& p) {
   return n;
 }
 
+std::vector<std::string_view> formsOf(std::string_view column) {
+  std::vector<std::string_view> out;
+  for (size_t from = 0;;) {
+    size_t at = column.find(kFormSeparator, from);
+    out.push_back(column.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + kFormSeparator.size();
+  }
+}
+
 void addPattern(const std::string& key) {
-  std::vector<std::string> pieces = piecesOf(key);
-  if (pieces.empty()) return;
   auto& ps = locale.patterns;
   std::erase_if(ps, [&](const TextPattern& p) { return p.key == key; });
-  ps.push_back({std::move(pieces), key});
+  const std::vector<std::string_view> forms = formsOf(key);
+  for (size_t i = 0; i < forms.size(); i++) {
+    std::vector<bool> names;
+    std::vector<std::string> pieces = piecesOf(forms[i], &names);
+    if (!pieces.empty()) ps.push_back({std::move(pieces), key, forms.size() > 1 ? int(i) : -1, std::move(names)});
+  }
   // The most specific pattern is tried first.
   std::stable_sort(ps.begin(), ps.end(),
                    [](const TextPattern& a, const TextPattern& b) { return fixedSize(a) > fixedSize(b); });
@@ -147,15 +174,34 @@ std::vector<std::string_view> fit(const TextPattern& p, std::string_view text) {
 }
 
 // The translation of a pattern's text: the row's column with the variable
-// parts put in its marks; false when the column does not have as many marks.
-bool fillPattern(const std::string& column, const std::vector<std::string_view>& parts, int L, std::string& out) {
+// parts put in its marks, each translated, but a name only when it is one
+// the program gave; false when the column does not have as many marks.
+bool fillPattern(const std::string& column, const std::vector<std::string_view>& parts, const std::vector<bool>& names,
+                 int L, std::string& out) {
   std::vector<std::string> pieces = piecesOf(column);
   if (pieces.size() != parts.size() + 1) return false;
   const int keep = locale.language;
   locale.language = L;
   out = pieces[0];
-  for (size_t i = 0; i < parts.size(); i++) out += tr(parts[i]) + pieces[i + 1];
+  for (size_t i = 0; i < parts.size(); i++) {
+    const bool name = i < names.size() && names[i];
+    out += (name ? shownName(parts[i]) : tr(parts[i])) + pieces[i + 1];
+  }
   locale.language = keep;
+  return true;
+}
+
+// A whole decimal number, perhaps negative.
+bool number(std::string_view s, int64_t& n) {
+  const bool minus = s.starts_with("-");
+  if (minus) s.remove_prefix(1);
+  if (s.empty() || s.size() > 18) return false;
+  n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (minus) n = -n;
   return true;
 }
 
@@ -191,7 +237,18 @@ bool lookup(std::string_view text, int L, std::string& out) {
   for (const TextPattern& p : locale.patterns) {
     std::vector<std::string_view> parts = fit(p, text);
     if (parts.empty()) continue;
-    if (auto r = row(p.key); r && fillPattern((*r)[size_t(L)], parts, L, out)) return true;
+    auto r = row(p.key);
+    if (!r) continue;
+    if (p.form < 0) {
+      if (fillPattern((*r)[size_t(L)], parts, p.names, L, out)) return true;
+      continue;
+    }
+    // A counted row: the last number chooses the language's form.
+    int64_t n = 0;
+    if (!number(parts.back(), n)) continue;
+    const std::vector<std::string_view> forms = formsOf((*r)[size_t(L)]);
+    const size_t k = std::min(size_t(pluralForm(L, n)), forms.size() - 1);
+    if (fillPattern(std::string(forms[k]), parts, p.names, L, out)) return true;
   }
   return false;
 }
@@ -219,6 +276,49 @@ std::string tr(std::string_view text) {
   out.clear();
   if (eachLine(text, [&](std::string_view line, bool more) { out += tr(line) + (more ? "\n" : ""); })) return out;
   return std::string(text);
+}
+
+std::string trWith(std::string_view key, const std::vector<std::string>& parts) {
+  loadLocales();
+  const int L = locale.language;
+  auto r = row(key);
+  const std::string_view column = r && L > 0 && L <= 3 ? std::string_view((*r)[size_t(L)]) : key;
+  std::string out;
+  size_t from = 0, k = 0, len = 0;
+  for (size_t at; (at = findMark(column, from, len)) != std::string_view::npos; from = at + len, k++) {
+    out += column.substr(from, at - from);
+    if (k < parts.size()) out += parts[k];
+  }
+  out += column.substr(from);
+  return out;
+}
+
+int pluralForm(int language, int64_t n) {
+  const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+  switch (language) {
+    case 2: {
+      const uint64_t d = a % 10, h = a % 100;
+      if (d == 1 && h != 11) return 0;
+      if (d >= 2 && d <= 4 && (h < 12 || h > 14)) return 1;
+      return 2;
+    }
+    case 3: return 0;
+    default: return a == 1 ? 0 : 1;
+  }
+}
+
+std::string counted(std::string_view forms, int64_t n, const std::vector<std::string>& parts) {
+  const std::vector<std::string_view> all = formsOf(forms);
+  const std::string_view form = all[std::min(size_t(pluralForm(0, n)), all.size() - 1)];
+  std::string out;
+  size_t from = 0, k = 0, len = 0;
+  for (size_t at; (at = findMark(form, from, len)) != std::string_view::npos; from = at + len) {
+    out += form.substr(from, at - from);
+    out += parts.empty() ? std::to_string(n) : k < parts.size() ? parts[k] : std::string();
+    k++;
+  }
+  out += form.substr(from);
+  return out;
 }
 
 bool translatable(std::string_view text) {

@@ -17,12 +17,23 @@ struct TextHash {
 };
 
 // A row whose key holds "{}" where a caller puts a variable part (a file
-// kind, a name, a number): "Guardado: {}" | "Saved: {}" | ... The key split at
-// its marks; the translations put the parts back in the same order.
+// kind, a number): "Guardado: {}" | "Saved: {}" | ... The key split at its
+// marks; the translations put the parts back in the same order, each part
+// itself translated. A "{n}" mark stands for a name (of a layer, a page, the
+// signature): it is translated only when it is one the program gave, and a
+// name a person typed stays as it is ("Unidas en {n}").
 struct TextPattern {
   std::vector<std::string> pieces;  // the fixed text around the marks, one more than the marks
   std::string key;
+  int form = -1;  // in a counted row, which of its Spanish forms this is; -1 in other rows
+  std::vector<bool> names;  // per mark: "{n}", a name (translated only when the program gave it)
 };
+
+// A counted row holds one form per plural category, separated by "¦", in
+// each column: "{} trazo¦{} trazos" | "{} stroke¦{} strokes" |
+// "{} штрих¦{} штриха¦{} штрихов" | "{} ストローク". The number of the
+// last mark chooses the form by the language's rule.
+inline constexpr std::string_view kFormSeparator = "¦";
 
 struct LocaleState {
   // Spanish key -> the row's four columns (column 0 is the key itself).
@@ -64,6 +75,22 @@ int languageOf(std::string_view localeName);
 // pattern row fits ("Guardado: PNG" for "Guardado: {}") gets the row's
 // translation with the variable parts put in, each itself through tr.
 std::string tr(std::string_view text);
+
+// Which form of a counted row a number takes in a language: Spanish and
+// English 0 for 1 and 1 for any other number; Russian 0 for 1, 21, 31...
+// (not 11), 1 for 2-4, 22-24... (not 12-14) and 2 for the rest; Japanese
+// has one form, 0.
+int pluralForm(int language, int64_t n);
+
+// The Spanish text of a counted row for n: the form Spanish takes for n,
+// its marks filled in order with parts (with n itself when parts is empty).
+// tr turns the result into the current language with the right form.
+std::string counted(std::string_view forms, int64_t n, const std::vector<std::string>& parts = {});
+
+// A pattern row's text in the current language with its marks filled in
+// order by parts kept as they are (names a person typed): "Firma: {}" with
+// "Listo" gives "Signature: Listo" in English, never "Signature: Done".
+std::string trWith(std::string_view key, const std::vector<std::string>& parts);
 
 // Whether tr finds a row for the text (as a whole, decorated, composed or by
 // a pattern): the text has its form in every language.

@@ -13,6 +13,8 @@ namespace tarn {
 struct Prompt {
   std::function<void(const std::string&)> submit;  // receives the accepted text; none when no prompt
   std::string entry;                               // the text being typed
+  std::string stored;                              // the stored text the prompt started from
+  bool name = false;                               // a name: the program's own names are offered translated
   bool replace = false;                            // the next key replaces the whole entry
 };
 

@@ -19,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -30,17 +31,20 @@ void run(int x, int y, int w, const std::string& text, const char* id, bool on =
   btn(x, y, w, text, on, [id] { action(id); });
 }
 
+// The panel's title as shown: translated, a brush's name as the person gave it.
 std::string caption(const Panel& p) {
   if (p.Code == 2) {
     char t[64];
     std::snprintf(t, sizeof t, "Capas   [%d / %d]", int(engine.doc.Count), maxLayers());
-    return t;
+    return tr(t);
   }
   if (p.Code == 0) {
-    if (engine.customPen) return shortText(engine.nib.Name, 164);
-    return p.Title + "   /   " + toolName();  // translated by its first part: the tool keeps its Spanish name
+    if (engine.customPen) return shortText(shownName(engine.nib.Name), 164);
+    // The tool keeps its Spanish name; the bar leaves room for the panel's mark.
+    // Alone, the tool's name is shown in the language like everywhere else.
+    return twoPartTitle(tr(p.Title), toolName(), tr(toolName()), p.W - 33);
   }
-  return p.Title;
+  return tr(p.Title);
 }
 
 void toolsPanel(int x, int y, int q) {
@@ -111,7 +115,7 @@ void thumbnail(int64_t slot, int x, int y) {
 // The name with its marks: each new mark goes in front, the group before all.
 std::string layerTitle(int64_t l) {
   const Doc& d = engine.doc;
-  std::string s = tr(d.Names[size_t(l)]);
+  std::string s = shownName(d.Names[size_t(l)]);
   if (d.Clip[size_t(l)]) s = "> " + s;
   if (d.Protect[size_t(l)]) s = "# " + s;
   if (d.Still[size_t(l)]) s = "= " + s;
@@ -213,7 +217,7 @@ void mascotPanel(int x, int y) {
   }
   label(x + 67, y + 5, speech, navy, fonts.bold);
   rect(x + 45, y + 44, 10, 10, engine.colors[size_t(engine.ink)]);
-  plainText(x + 67, y + 24, std::to_string(strokes) + " " + tr("trazos"), dark, fonts.normal);
+  plainText(x + 67, y + 24, tr(counted("{} trazo¦{} trazos", strokes)), dark, fonts.normal);
   char t[96];
   std::snprintf(t, sizeof t, "%02d:%02d   /   %s %d", int(d.Seconds / 60), int(d.Seconds % 60), tr("Hoja").c_str(),
                 int(book.page + 1));
@@ -227,7 +231,7 @@ void panel(int i) {
   const int X = p.X, Y = p.Y, W = p.W, H = p.H;
   rect(X + 2, Y + 2, W, H, panelShadow);
   bevel(X, Y, W, H, face, false);
-  grad(X + 3, Y + 3, W - 6, caption(p));
+  nameBar(X + 3, Y + 3, W - 6, caption(p));
   for (int l = 0; l < 3; l++) rect(X + W - 23, Y + 8 + 4 * l, 14, 1, white);
   hit(X, Y, W, H, [] {});
   hit(X, Y, W, 22, [i] {

@@ -10,6 +10,7 @@
 #include "ui/kit.h"
 #include "ui/locale.h"
 #include "ui/pixel_ui.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -18,7 +19,7 @@ void collageUI() {
   const size_t l = size_t(engine.layer);
   const int x = std::max(4, kit.sw - 275), y = std::max(58, kit.sh - 260);
   bevel(x, y, 267, 213, face, false);
-  grad(x + 3, y + 3, 261, "Posición  /  " + shortText(tr(d.Names[l]), 145));
+  grad(x + 3, y + 3, 261, "Posición  /  " + shortText(shownName(d.Names[l]), 145));
   Placement& p = d.Place[l];
   slider(x + 12, y + 36, 239, "Horizontal", p.X, -d.W, d.W);
   slider(x + 12, y + 62, 239, "Vertical", p.Y, -d.H, d.H);

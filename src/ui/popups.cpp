@@ -15,6 +15,7 @@
 #include "ui/kit.h"
 #include "ui/locale.h"
 #include "ui/menus.h"
+#include "ui/own_names.h"
 #include "ui/pixel_ui.h"
 #include "ui/process_dialogs.h"
 #include "ui/studio.h"
@@ -41,7 +42,7 @@ struct Frame {
 
 Frame frameOf(const std::string& id) {
   const int cx = half(kit.sw), cy = half(kit.sh);
-  if (id == "index") return {cx - 306, cy - 211, 612, 423, "Cuaderno   /   " + shortText(tr(book.bookName), 390)};
+  if (id == "index") return {cx - 306, cy - 211, 612, 423, "Cuaderno   /   " + shortText(shownName(book.bookName), 390)};
   Frame f{cx - 200, cy - 116, 400, 232, id};
   if (menus.prompt.submit) f.h = 119;
   else if (id == "paper") f = {f.x, f.y, 400, 122, "Papel de la hoja"};
@@ -105,10 +106,19 @@ void genericFrame() {
 
 void edit(const std::string& text, const std::string& title, std::function<void(const std::string&)> f) {
   kit.popup = title;
-  // The field shows the text as the rest of the interface shows it.
-  menus.prompt.entry = tr(text);
+  // The field starts from the stored text: what a person typed is theirs.
+  menus.prompt.entry = text;
+  menus.prompt.stored = text;
+  menus.prompt.name = false;
   menus.prompt.submit = std::move(f);
   menus.prompt.replace = true;
+}
+
+void editName(const std::string& text, const std::string& title, std::function<void(const std::string&)> f) {
+  edit(text, title, std::move(f));
+  // A name the program gave is offered as the interface shows it.
+  menus.prompt.entry = shownName(text);
+  menus.prompt.name = true;
 }
 
 void accept() {
@@ -116,7 +126,10 @@ void accept() {
   menus.prompt.submit = nullptr;
   kit.popup.clear();
   if (!f) return;
-  f(trimmed(menus.prompt.entry));
+  std::string text = trimmed(menus.prompt.entry);
+  // The program's own name accepted unchanged stays in its stored form.
+  if (menus.prompt.name) text = storedName(menus.prompt.stored, text);
+  f(text);
   engine.dirty = true;
 }
 
@@ -126,7 +139,7 @@ void closePopup() {
 }
 
 void popupUI() {
-  kit.hits.clear();
+  beginModal();
   hit(0, 0, kit.sw, kit.sh, [] {});
   const std::string& id = kit.popup;
   if (!menus.prompt.submit) {

@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "ui/font.h"
 #include "ui/kit.h"
+#include "ui/locale.h"
 #include "ui/menus.h"
 #include "ui/studio.h"
 
@@ -33,7 +34,8 @@ OverlayText overlayText() {
 void recordingSettings(int x, int y) {
   ProcessOptions& o = menus.process;
   chk(x + 12, y + 32, 185, "Marca de agua", o.mark);
-  btn(x + 205, y + 32, 183, "Firma: " + o.signature, false, [] { action("sign"); });
+  // The signature as it was typed.
+  nameButton(x + 205, y + 32, 183, trWith("Firma: {n}", {o.signature}), false, [] { action("sign"); });
   chk(x + 12, y + 59, 185, "Omitir imagen de base", engine.omitBase);
   chk(x + 205, y + 59, 183, "Invertir GIF del proceso", o.reverse);
   slider(x + 12, y + 84, 340, "Segundos (0 = automático)", o.duration, 0, 60);

@@ -25,6 +25,7 @@
 #include "ui/new_project.h"
 #include "ui/screen.h"
 #include "ui/screen_state.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -62,8 +63,12 @@ void canvas() {
   rect(left + 3, top + h + 1, w, 2, dark);
   const Doc& d = engine.doc;
   if (screen.composite.w != int(d.W) || screen.composite.h != int(d.H)) screen.composite = Image(int(d.W), int(d.H));
+  // The view and what lies over the drawing (rulers, grid, guides) are the
+  // canvas, under every widget: layer -1 for the layout checks.
+  kit.layer = -1;
   drawView({left, top, left + w, top + h});
   drawOverlays();
+  kit.layer = 0;
 }
 
 void menuTitles() {
@@ -143,7 +148,8 @@ const Image& brushPreview() {
 
 void sampleBox() {
   bevel(6, 562, 210, 73, face, false);
-  grad(9, 565, 204, tr("Muestra") + "   /   " + tr(toolName()));
+  const std::string tool = engine.customPen ? shownName(toolName()) : tr(toolName());
+  nameBar(9, 565, 204, twoPartTitle(tr("Muestra"), tool, tool, 197));
   rect(kSampleX, kSampleY, kSampleW, kSampleH, engine.doc.Paper);
   // Laid over the paper like the engine's own sample box.
   const Image& pv = brushPreview();
@@ -160,15 +166,15 @@ void bookBox() {
   const int sw = kit.sw;
   const Doc& d = engine.doc;
   bevel(sw - 220, 558, 214, 77, face, false);
-  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(tr(book.bookName), 110));
-  plainText(sw - 211, 585, shortText(tr(d.Title) + "   " + d.Date, 192), navy, fonts.normal);
+  grad(sw - 217, 561, 208, tr("Cuaderno") + "   /   " + shortText(shownName(book.bookName), 110));
+  plainText(sw - 211, 585, shortText(shownName(d.Title) + "   " + d.Date, 192), navy, fonts.normal);
   commandButton(sw - 212, 604, 54, "<", "prev");
   commandButton(sw - 157, 604, 88, "Ver hojas", "fan");
   commandButton(sw - 68, 604, 54, ">", "forward");
 }
 
 void openMenu() {
-  kit.hits.clear();
+  beginModal();
   hit(0, 0, kit.sw, kit.sh, [] { screen.menu = -1; });
   const int m = screen.menu;
   if (m >= int(menus.menus.size())) return;
@@ -196,14 +202,14 @@ void resumeReplay() {
 }
 
 void replayBar() {
-  kit.hits.clear();
+  beginModal();
   const int sw = kit.sw;
   const int64_t n = int64_t(engine.doc.Strokes.size());
   rect(0, 0, sw, 51, face);
-  char t[96];
   const int64_t pos = replayState.pos;
-  std::snprintf(t, sizeof t, "Proceso de dibujo    -    %lld / %lld trazos", (long long)pos, (long long)n);
-  grad(0, 0, sw, t);
+  grad(0, 0, sw,
+       counted("Proceso de dibujo    -    {} / {} trazo¦Proceso de dibujo    -    {} / {} trazos", n,
+               {std::to_string(pos), std::to_string(n)}));
   btn(5, 23, 135, "Detener    Esc", false, [] { finishReplay(); });
   btn(144, 23, 145, "Retomar desde aquí", false, [] { resumeReplay(); });
   bevel(298, 25, sw - 310, 18, white, true);
@@ -217,15 +223,16 @@ void statusLine() {
   rect(0, sh - 23, sw, 23, face);
   std::string fields[4];
   fields[0] = statusText();
-  fields[1] = tr(toolName()) + "     " + std::to_string(engine.size) + " px";
+  fields[1] = (engine.customPen ? shownName(toolName()) : tr(toolName())) + "     " + std::to_string(engine.size) + " px";
   const int64_t l = engine.layer;
-  fields[2] = l >= 0 && l < kSlots ? tr(engine.doc.Names[size_t(l)]) : std::string();
+  fields[2] = l >= 0 && l < kSlots ? shownName(engine.doc.Names[size_t(l)]) : std::string();
   fields[3] = tr("Presión   " + std::to_string(engine.pressure) + "%");
   for (int j = 0; j < 4; j++) {
     const int x = floorDiv(j * sw, 4);
     bevel(x + 3, sh - 21, q - 4, 19, face, true);
     if (j == 0 && screen.rebuilding >= 0) rect(x + 5, sh - 19, int((q - 8) * std::min(1.0, screen.rebuilding)), 15, lilac);
-    plainText(x + 9, sh - 19, shortText(fields[j], q - 16), dark, fonts.normal);
+    // Cut in the face it is drawn with, so that Japanese stays inside its field too.
+    plainText(x + 9, sh - 19, fitText(shortText(fields[j], q - 16), q - 16), dark, fonts.normal);
   }
 }
 
@@ -240,7 +247,7 @@ std::string statusText() {
   std::string s = tr(engine.message);
   const std::string& mode = engine.selection.pickMode;
   if (!mode.empty()) s = mode + " · " + s;
-  if (engine.customPen) s = tr(engine.nib.Name);
+  if (engine.customPen) s = shownName(engine.nib.Name);
   const int64_t fx = engine.doc.Fx;
   if (fx > 0 && fx < 11) s = tr(fxNames[fx]) + "   /   " + s;
   return s;
@@ -275,7 +282,7 @@ void renderUI() {
   if (screen.menu >= 0) openMenu();
   if (!kit.popup.empty()) popupUI();
   if (form.open) {
-    kit.hits.clear();
+    beginModal();
     dialogNew();
   }
   if (engine.replay) replayBar();

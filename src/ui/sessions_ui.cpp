@@ -21,6 +21,8 @@
 #include "ui/screen_state.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
+#include "ui/own_names.h"
+#include "ui/screen.h"
 
 namespace tarn {
 
@@ -35,21 +37,21 @@ bool mayDiscard() { return !engine.dirty || ask(kDiscard, kAskYesNo) == kAnswerY
 
 // The name a tab shows: its file's name, else its book's name.
 std::string tabName(const Workspace& w) {
-  std::string n = w.File.empty() ? w.B.Name : lastElement(w.File);
+  std::string n = w.File.empty() ? shownName(w.B.Name) : lastElement(w.File);
   return n + (w.Dirty ? " *" : "");
 }
 
 std::string currentName() {
   if (!sessions.fileName.empty()) return lastElement(sessions.fileName);
-  return book.notebook ? book.bookName : engine.doc.Title;
+  return shownName(book.notebook ? book.bookName : engine.doc.Title);
 }
 
 void projectsUI() {
   Pt o = dialogBox("Proyectos abiertos", 460, 382);
   const int x = o.X, y = o.Y;
-  label(x, y, shortText("Actual   " + tr(currentName()), 415), navy, fonts.normal);
+  plainText(x, y, shortText(tr("Actual") + "   " + currentName(), 415), navy, fonts.normal);
   for (size_t i = 0; i < sessions.tabs.size(); i++)
-    btn(x, y + 25 + 28 * int(i), 432, shortText(tr(tabName(sessions.tabs[i])), 390), false, [i] { resumeTab(i); });
+    nameButton(x, y + 25 + 28 * int(i), 432, shortText(tabName(sessions.tabs[i]), 390), false, [i] { resumeTab(i); });
   const bool room = sessions.tabs.size() < kMaxTabs;
   btn(x, y + 262, 206, "Nuevo en otra pestaña", false, [room] {
     if (!room) return;

@@ -17,6 +17,7 @@
 #include "ui/locale.h"
 #include "ui/studio.h"
 #include "ui/studio_sets.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -87,7 +88,7 @@ void responseCurve(int x, int y) {
 // "Guardar copia...": the current nib under a new name, as a favourite.
 void saveCopy() {
   if (stationery.bank.size() >= kMaxNibs) return;
-  edit(engine.nib.Name, "Nombre del pincel", [](const std::string& name) {
+  editName(engine.nib.Name, "Nombre del pincel", [](const std::string& name) {
     if (stationery.bank.size() >= kMaxNibs) return;
     engine.nib.Name = name;
     engine.nib.Width = engine.size;
@@ -111,12 +112,12 @@ void brushPanel() {
   for (size_t i = 0; i < stationery.bank.size() && row < 16; i++) {
     if (stationery.showFav && !stationery.favorites[i]) continue;
     int ry = y + 28 + 23 * row++;
-    btn(x, ry, 194, stationery.bank[i].Name, engine.customPen && int(i) == stationery.nibIndex, [i] { pickNib(i); });
+    nameButton(x, ry, 194, shownName(stationery.bank[i].Name), engine.customPen && int(i) == stationery.nibIndex, [i] { pickNib(i); });
     favouriteButton(x + 195, ry, 39, i);
   }
 
   Nib& n = engine.nib;
-  const std::string name = shortText(tr(n.Name), 245);
+  const std::string name = shortText(shownName(n.Name), 245);
   drawText(kit.screen, faceFor(name, fonts.bold), x + 250, y + 4 + 11, name, dark);
   if (!n.Tip.empty()) label(x + 530, y + 4, "PNG 64 × 64", dark, fonts.normal);
   struct Row {
@@ -158,7 +159,7 @@ void myBrush() {
   const size_t first = size_t(stationery.brushPage) + kStockNibs;
   for (size_t i = first; i < std::min(count, first + 12); i++) {
     int ry = y + 25 * int(i - first);
-    btn(x, ry, 330, shortText(stationery.bank[i].Name, 300), engine.customPen && int(i) == stationery.nibIndex, [i] {
+    nameButton(x, ry, 330, shortText(shownName(stationery.bank[i].Name), 300), engine.customPen && int(i) == stationery.nibIndex, [i] {
       pickNib(i);
       kit.popup = "station";
     });

@@ -35,8 +35,13 @@ void fitView();
 
 // The extra command handler of the menus; true when it handled the id.
 bool extra(const std::string& id);
-// The text prompt used by every naming dialog.
+// The text prompt used by every naming dialog. It starts from the stored
+// text as it is (a caption, a note, a signature are never translated).
 void edit(const std::string& text, const std::string& title, std::function<void(const std::string&)> f);
+// The same for a name that may be one the program gave (layer, page, book,
+// brush): such a name is offered translated and, accepted unchanged, is
+// handed back in its stored form.
+void editName(const std::string& text, const std::string& title, std::function<void(const std::string&)> f);
 void accept();
 
 // ---- Pointer input and commands (pointer*.cpp, commands*.cpp, keys*.cpp, new_project*.cpp)

@@ -12,8 +12,10 @@
 #include "tools/selection.h"
 #include "ui/kit.h"
 #include "ui/locale.h"
+#include "ui/screen.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
+#include "ui/own_names.h"
 
 namespace tarn {
 
@@ -37,7 +39,7 @@ bool layerCommand(const std::string& id) {
     layerList.folderStart = 0;
     kit.popup = "folders";
   } else if (id == "rename") {
-    edit(doc().Names[cur()], "Nombre de capa", renameLayer);
+    editName(doc().Names[cur()], "Nombre de capa", renameLayer);
   } else if (id == "group") {
     edit(doc().Group[cur()], "Grupo de capas", setGroup);
   } else if (id == "still") {
@@ -96,7 +98,7 @@ void fusionUI() {
   const Doc& d = doc();
   const int cx = kit.sw / 2, cy = kit.sh / 2;
   bevel(cx - 202, cy - 147, 404, 294, face, false);
-  grad(cx - 199, cy - 144, 398, "Capa    /    " + shortText(tr(d.Names[cur()]), 235));
+  grad(cx - 199, cy - 144, 398, "Capa    /    " + shortText(shownName(d.Names[cur()]), 235));
   for (int i = 0; i < 13; i++)
     btn(cx - 191 + (i % 3) * 128, cy - 113 + i / 3 * 26, 127, modes[i].label, d.Mix[cur()] == i,
         [i] { setBlendMode(i); });
@@ -120,7 +122,7 @@ void foldersUI() {
   Pt o = dialogBox("Carpetas de capas", 498, 408);
   const int x = o.X, y = o.Y;
   const std::vector<std::string> list = folderList();
-  label(x, y, shortText(tr(d.Names[cur()]) + "    /   " + d.Group[cur()], 460), dark, fonts.normal);
+  plainText(x, y, shortText(shownName(d.Names[cur()]) + "    /   " + d.Group[cur()], 460), dark, fonts.normal);
   btn(x, y + 28, 190, "Asignar carpeta...", false, [] {
     edit(engine.doc.Group[cur()], "Carpeta / Subcarpeta", [](const std::string& text) {
       assignFolder(text);
@@ -134,7 +136,7 @@ void foldersUI() {
   for (int i = start; i < end; i++) {
     const int ry = y + 88 + 26 * (i - start);
     const std::string path = list[size_t(i)];
-    btn(x, ry, 256, shortText(path, 243), path == d.Group[cur()], [path] { assignFolder(path); });
+    nameButton(x, ry, 256, shortText(path, 243), path == d.Group[cur()], [path] { assignFolder(path); });  // folders are named by the person
     btn(x + 259, ry, 103, "Visibilidad", false, [path] { folderVisibility(path); });
     btn(x + 365, ry, 106, "Bloqueo", false, [path] { folderLock(path); });
   }

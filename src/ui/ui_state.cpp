@@ -11,6 +11,12 @@ void beginLayout() {
   if (kit.screen.w != kit.sw || kit.screen.h != kit.sh || kit.screen.px.empty())
     kit.screen = Image(kit.sw > 0 ? kit.sw : 0, kit.sh > 0 ? kit.sh : 0);
   kit.hits.clear();  // keeps its storage for the next frame
+  kit.layer = 0;
+}
+
+void beginModal() {
+  kit.hits.clear();
+  kit.layer++;
 }
 
 bool pressHit(Pt p) {

@@ -39,6 +39,16 @@ struct UiKit {
 
   std::string popup;        // id of the open popup or dialog, empty when none
   std::string bindNext;     // command waiting for a hotkey capture, empty when none
+
+  // The layout as it is laid out, for the checks that every text fits its
+  // widget in every language: the modal layer being drawn (0 the main
+  // screen, one more for each menu, popup or form drawn over it), and, when
+  // set, a function told of every box (bevel, title bar) and of every button
+  // whose text had to be cut.
+  int layer = 0;
+  // A slider also tells the room its label takes at its widest value.
+  enum class Laid { box, cutButton, sliderLabel };
+  std::function<void(Laid kind, const IRect& r)> laid;
 };
 
 extern UiKit kit;
@@ -49,6 +59,10 @@ void resetKit();
 // Start of a layout pass: (re)creates the screen when its size is not sw x sh
 // (otherwise it is reused and overdrawn) and empties the hit list.
 void beginLayout();
+
+// A modal layer (menu, popup, dialog, form) starts over the frame: the hits
+// below it are emptied.
+void beginModal();
 
 // A press at p: runs the last-registered hit containing p. Returns false when
 // no hit contains p (the press then belongs to the canvas).

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "project/file_ops.h"
+#include "project/folders.h"
 #include "project/project_file.h"
+#include "project/system_messages.h"
+#include "project/wide_path.h"
 #include "win_fixture.h"
 
 namespace {
@@ -130,3 +133,30 @@ TEST(FileOpsWindows, PathsOfThirtyTwoThousandUnitsAreRefusedWithText) {
 }
 
 }  // namespace
+
+// The system's failures in the program's words (shown translated), the
+// system's text only for causes the program has no words for.
+TEST(FileOpsWindows, FailuresComeInTheProgramsOwnWords) {
+  wintest::TempDir dir;
+  FileHandle h;
+  EXPECT_EQ(fileOps().openRead(dir.path + "\\missing.tarn", &h).msg, tarn::kNotFound);
+  EXPECT_EQ(fileOps().openRead(dir.path + "\\no-such-folder\\a.tarn", &h).msg, tarn::kNotFound);
+  bool exists = false;
+  ASSERT_EQ(writeFile(dir.path + "\\a.tarn", "x"), "");
+  EXPECT_EQ(fileOps().createNew(dir.path + "\\a.tarn", &h, &exists).msg, tarn::kAlreadyThere);
+  EXPECT_EQ(tarn::makeOwnerFolder(dir.path + "\\a.tarn").msg, tarn::kNotAFolder);
+  EXPECT_EQ(tarn::listFolder(dir.path + "\\missing").error().msg, tarn::kNotFound);
+  const struct {
+    unsigned long code;
+    const char* message;
+  } codes[] = {{ERROR_FILE_NOT_FOUND, tarn::kNotFound},     {ERROR_PATH_NOT_FOUND, tarn::kNotFound},
+               {ERROR_ACCESS_DENIED, tarn::kNoPermission},  {ERROR_DISK_FULL, tarn::kDiskFull},
+               {ERROR_HANDLE_DISK_FULL, tarn::kDiskFull},    {ERROR_WRITE_PROTECT, tarn::kReadOnly},
+               {ERROR_FILENAME_EXCED_RANGE, tarn::kPathTooLong}, {ERROR_DIRECTORY, tarn::kNotAFolder},
+               {ERROR_SHARING_VIOLATION, tarn::kInUse}};
+  for (auto& c : codes) EXPECT_EQ(tarn::winError(c.code), c.message) << c.code;
+  // An error the program has no words for keeps the system's text.
+  const std::string raw = tarn::winError(ERROR_INVALID_FUNCTION);
+  EXPECT_FALSE(raw.empty());
+  EXPECT_EQ(tarn::windowsMessage(ERROR_INVALID_FUNCTION), "");
+}
