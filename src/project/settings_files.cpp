@@ -32,7 +32,7 @@ std::optional<dom::object> rootObject(dom::parser& parser, std::span<const uint8
 
 constexpr std::string_view kPrefsFields[] = {"Sensitivity", "Minimum", "Smoothing", "Shape", "Corner", "Adaptive",
                                              "Mark", "NoCat", "Omit", "NoPressure", "Signature"};
-constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav"};
+constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav", "WholeScale"};
 
 }  // namespace
 
@@ -96,6 +96,7 @@ ByteVec encodeOptions(const StudioOptions& o) {
   w.beginArray();
   for (bool b : o.Fav) w.boolean(b);
   w.endArray();
+  w.key("WholeScale"), w.boolean(o.WholeScale);
   w.endObject();
   return w.finish();
 }
@@ -146,6 +147,7 @@ std::optional<StudioOptions> parseOptions(std::span<const uint8_t> bytes, const 
         }
         break;
       }
+      case 7: take(f.value, s.WholeScale, json::readBool); break;
       default: break;
     }
   }

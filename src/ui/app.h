@@ -24,6 +24,7 @@ struct AppState {
   // Studio options read by this layer.
   bool sound = false;     // system sounds after a save
   bool flipPages = true;  // animate page turns
+  bool wholeScale = false;  // whole-number interface scales only: 1x at 125 % and 150 % (ui/scale.h)
 };
 
 extern AppState app;
