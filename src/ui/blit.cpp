@@ -162,21 +162,22 @@ void reduceRow(const uint8_t* src, const std::vector<Tap>& taps, uint32_t* dst) 
   const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
   size_t x = 0, n = taps.size();
 #if defined(__SSE2__)
-  // Four device pixels a round: the two image pixels of each side by side
-  // channel for channel, each pair multiplied by its weights and summed.
+  // Four device pixels a round. Each takes two neighbouring image pixels
+  // (one 8-byte load), their channels side by side, multiplied by the two
+  // weights and summed in one step. The last image column has no neighbour
+  // to load: the rounds stop before the taps that reach it.
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
-  for (; x + 4 <= n; x += 4) {
+  auto weigh = [&](const Tap& tap) {
+    __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + tap.i0));  // a, b
+    __m128i side = _mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4));                // a.c, b.c for each channel
+    __m128i wv = _mm_set1_epi32(int(tap.w | ((256 - tap.w) << 16)));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(side, zero), wv), half), 8);
+  };
+  size_t rounds = n;
+  while (rounds > 0 && taps[rounds - 1].i1 == taps[rounds - 1].i0) rounds--;
+  for (; x + 4 <= rounds; x += 4) {
     const Tap* t = &taps[x];
-    __m128i a = _mm_setr_epi32(int(s[t[0].i0]), int(s[t[1].i0]), int(s[t[2].i0]), int(s[t[3].i0]));
-    __m128i b = _mm_setr_epi32(int(s[t[0].i1]), int(s[t[1].i1]), int(s[t[2].i1]), int(s[t[3].i1]));
-    __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);  // a, b of each channel
-    auto weigh = [&](__m128i pair, const Tap& tap) {
-      __m128i wv = _mm_set1_epi32(int(tap.w | ((256 - tap.w) << 16)));
-      return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pair, wv), half), 8);
-    };
-    __m128i p0 = weigh(_mm_unpacklo_epi8(lo, zero), t[0]), p1 = weigh(_mm_unpackhi_epi8(lo, zero), t[1]);
-    __m128i p2 = weigh(_mm_unpacklo_epi8(hi, zero), t[2]), p3 = weigh(_mm_unpackhi_epi8(hi, zero), t[3]);
-    __m128i v = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+    __m128i v = _mm_packus_epi16(_mm_packs_epi32(weigh(t[0]), weigh(t[1])), _mm_packs_epi32(weigh(t[2]), weigh(t[3])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), swapRB(v));
   }
 #endif
