@@ -6,7 +6,8 @@
 # with the desktop's text scaling at 125 % (GNOME's text-scaling-factor,
 # read through a key-file settings backend): the 1x screen drawn at 2x and
 # reduced by area to 5/4, device pixel for device pixel, and a drag drawn
-# under the pointer there too.
+# under the pointer there too; and with the studio option "Escala entera"
+# the plain 1x screen at the same text scaling.
 # Usage: hidpi.sh PATH/TO/tarn PATH/TO/tarn-cli OUTDIR. Screenshots stay in OUTDIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (no gui-shot, or the program not built).
 set -euo pipefail
@@ -77,4 +78,19 @@ $CHECK same "$OUT/text-before.png" "$geometry" "$OUT/text-ref.png" 5/4 ||
   fail "the window at 125 % text scaling is not the screen reduced by area"
 $CHECK stroke "$OUT/text-before.png" "$OUT/text-after.png" "$geometry" 5/4 "$X1,$Y1,$X2,$Y2" ||
   fail "the drag at 125 % text scaling did not draw under the pointer"
+
+# "Escala entera": whole-number scales only, so 1x at 125 %.
+mkdir -p "$XDG_CACHE_HOME/Quill Harbor/Tarn Paint"
+printf '{"WholeScale":true}' >"$XDG_CACHE_HOME/Quill Harbor/Tarn Paint/papeleria.json"
+printf 'sleep 3\n' >"$OUT/whole-actions.txt"
+XDG_CONFIG_HOME=$OUT/config GSETTINGS_BACKEND=keyfile "$GUI_SHOT" --size 1600x1000 --timeout 120 \
+  --actions "$OUT/whole-actions.txt" -o "$OUT/whole.png" -- "$TARN" "$PROJECT" >"$OUT/whole-gui-shot.log" 2>&1 ||
+  { cat "$OUT/whole-gui-shot.log"; fail "gui-shot with Escala entera"; }
+geometry=$(sed -n 's/^gui-shot: window [^ ]* "Tarn Paint .*" \([0-9]*x[0-9]*+[0-9]*+[0-9]*\)$/\1/p' "$OUT/whole-gui-shot.log" | head -n 1)
+[ -n "$geometry" ] || { cat "$OUT/whole-gui-shot.log"; fail "no Tarn Paint window with Escala entera"; }
+w=${geometry%%x*} h=${geometry#*x}
+h=${h%%+*}
+printf 'drop %s\nwait 100\nshot %s\n' "$PROJECT" "$OUT/whole-ref.png" >"$OUT/whole-ref.play"
+"$CLI" play --skip-intro --lang 0 --size "$w" "$h" "$OUT/whole-ref.play"
+$CHECK same "$OUT/whole.png" "$geometry" "$OUT/whole-ref.png" 1 || fail "with Escala entera the window is not the 1x screen"
 echo "hidpi: passed"
