@@ -173,7 +173,7 @@ TEST(GtkFrame, FractionalScaleLandsOnDevicePixels) {
   struct Case {
     ViewScale s;
     int gdkScale;
-  } cases[] = {{{2, 5, 4}, 1}, {{2, 3, 2}, 1}, {{3, 5, 2}, 2}};
+  } cases[] = {{{2, 5, 4}, 1}, {{2, 3, 2}, 1}, {{3, 5, 2}, 2}, {{2, 2, 1}, 1}};  // the last: text at 200 % on GDK's 1
   for (const Case& c : cases) {
     const int units = (deviceSize(kW, c.s) + c.gdkScale - 1) / c.gdkScale, unitsH = (deviceSize(kH, c.s) + c.gdkScale - 1) / c.gdkScale;
     const int dw = units * c.gdkScale, dh = unitsH * c.gdkScale;

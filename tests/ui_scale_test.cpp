@@ -253,6 +253,12 @@ TEST(InterfaceScale, FractionalCopyKeepsPixelEdges) {
   screenToBgrxScaled(n, 2, 29, 11, blocks);
   screenToBgrxAt(n, wholeScale(2), 29, 11, out);
   EXPECT_EQ(out, blocks);
+  // The same into a surface's rows with a stride of their own.
+  const size_t stride = 29 * 4 + 8;
+  std::vector<uint8_t> strided(stride * 11, 0xEE);
+  screenToBgrxAt(n, wholeScale(2), 29, 11, strided.data(), stride);
+  for (int y = 0; y < 11; y++)
+    EXPECT_TRUE(std::equal(blocks.begin() + y * 29 * 4, blocks.begin() + (y + 1) * 29 * 4, strided.begin() + y * long(stride))) << y;
 }
 
 struct UiScaleTest : UiAppTest {

@@ -224,9 +224,19 @@ void mixRows(const uint32_t* a, const uint32_t* b, uint32_t w, size_t n, uint8_t
 void screenToBgrxAt(const Image& im, const ViewScale& s, int w, int h, uint8_t* dst, size_t stride) {
   if (w <= 0 || h <= 0 || im.w <= 0 || im.h <= 0) return;
   if (s.whole() || s.num < s.den) {
-    std::vector<uint8_t> blocks;
-    screenToBgrxScaled(im, s.whole() ? s.draw : 1, w, h, blocks);
-    for (int y = 0; y < h; y++) std::memcpy(dst + size_t(y) * stride, blocks.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+    // Blocks, each image row once and its device rows copied.
+    const int scale = s.whole() ? s.draw : 1, cols = std::min(im.w, (w + scale - 1) / scale);
+    std::vector<uint32_t> line(static_cast<size_t>(cols));
+    for (int y = 0; y < h; y++) {
+      const int sy = std::min(y / scale, im.h - 1);
+      uint8_t* out = dst + size_t(y) * stride;
+      if (y > 0 && std::min((y - 1) / scale, im.h - 1) == sy) {
+        std::memcpy(out, out - stride, size_t(w) * 4);
+        continue;
+      }
+      rgbaToBgrx(im.row(sy), reinterpret_cast<uint8_t*>(line.data()), size_t(cols));
+      expandRow(line.data(), cols, scale, w, out);
+    }
     return;
   }
   std::vector<Tap> across, down;
