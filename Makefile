@@ -157,7 +157,7 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 WINE_RUN ?= ../shared/tools/wine-run
 
 .PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps \
-  windows-wintab windows-thumbnail-test
+  windows-wintab windows-thumbnail-test windows-dpi-test
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -196,6 +196,12 @@ windows-test: windows
 windows-thumbnail-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	$(WINE_RUN) --exec --timeout 120 -- $(WIN_BUILD)/tarn-wintests.exe --gtest_filter='ThumbnailHandler.*'
+
+# The program under Wine at 125 % and 150 % (drawn at 2x, reduced by area)
+# and with "Escala entera"; screenshots in $(WIN_BUILD)/dpi-test/.
+windows-dpi-test: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/dpi_test.sh $(WIN_BUILD) $(BUILD)
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.

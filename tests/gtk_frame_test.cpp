@@ -9,8 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/frame_gtk.h"
+#include "ui/blit.h"
 
 using namespace tarn;
 using namespace tarn::linux_host;
@@ -161,3 +163,54 @@ TEST(GtkFrame, KeptCopyFollowsTheScreenSize) {
 }
 
 }  // namespace
+
+// At the desktop's text scaling (1.25 on GDK's 1, 2.5 on GDK's 2) the window
+// shows the screen reduced by area into its device pixels, one to one,
+// exactly the bitmap the shared copy makes; at GDK's own factor with no
+// text scaling it is the plain frame.
+TEST(GtkFrame, FractionalScaleLandsOnDevicePixels) {
+  const Image screen = screenImage();
+  struct Case {
+    ViewScale s;
+    int gdkScale;
+  } cases[] = {{{2, 5, 4}, 1}, {{2, 3, 2}, 1}, {{3, 5, 2}, 2}, {{2, 2, 1}, 1}};  // the last: text at 200 % on GDK's 1
+  for (const Case& c : cases) {
+    const int units = (deviceSize(kW, c.s) + c.gdkScale - 1) / c.gdkScale, unitsH = (deviceSize(kH, c.s) + c.gdkScale - 1) / c.gdkScale;
+    const int dw = units * c.gdkScale, dh = unitsH * c.gdkScale;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dw, dh);
+    cairo_surface_set_device_scale(target, c.gdkScale, c.gdkScale);  // as GDK's window surface
+    fill(target);
+    cairo_t* cr = cairo_create(target);
+    FrameSurface f;
+    paintFrameAt(cr, screen, c.s, c.gdkScale, units, unitsH, f);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    std::vector<uint8_t> want;
+    screenToBgrxAt(screen, c.s, dw, dh, want);
+    int wrong = 0;
+    for (int y = 0; y < dh; y++)
+      for (int x = 0; x < dw; x++) {
+        uint32_t w;
+        std::memcpy(&w, &want[(size_t(y) * size_t(dw) + size_t(x)) * 4], 4);
+        wrong += (pixelOf(target, x, y) & 0xFFFFFF) != (w & 0xFFFFFF);
+      }
+    EXPECT_EQ(wrong, 0) << c.s.num << "/" << c.s.den << " on GDK's " << c.gdkScale;
+    releaseFrame(f);
+    cairo_surface_destroy(target);
+  }
+  // GDK's factor alone: the plain frame, as paintFrame.
+  cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTW, kTH);
+  cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTW, kTH);
+  fill(a), fill(b);
+  FrameSurface fa, fb;
+  cairo_t* ca = cairo_create(a);
+  cairo_t* cb = cairo_create(b);
+  paintFrame(ca, screen, fa);
+  paintFrameAt(cb, screen, wholeScale(1), 1, kTW, kTH, fb);
+  cairo_destroy(ca), cairo_destroy(cb);
+  cairo_surface_flush(a), cairo_surface_flush(b);
+  EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                           size_t(cairo_image_surface_get_stride(a)) * kTH));
+  releaseFrame(fa), releaseFrame(fb);
+  cairo_surface_destroy(a), cairo_surface_destroy(b);
+}

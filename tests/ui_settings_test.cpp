@@ -15,6 +15,8 @@
 #include "ui/input_state.h"
 #include "ui/locale.h"
 #include "ui/menus.h"
+#include "ui/new_project.h"
+#include "ui/kit.h"
 #include "ui/screen_state.h"
 #include "ui_app_fixture.h"
 #include "ui_reset.h"
@@ -68,6 +70,7 @@ TEST_F(SettingsTest, EverySettingSurvivesARestart) {
   engine.lean = false;
   app.sound = true;
   app.flipPages = false;
+  app.wholeScale = true;
   input.keys["pen0"] = 'Q';
   Nib mine = stockNib(4);
   mine.Name = "Mío";
@@ -93,6 +96,7 @@ TEST_F(SettingsTest, EverySettingSurvivesARestart) {
   EXPECT_FALSE(engine.lean);
   EXPECT_TRUE(app.sound);
   EXPECT_FALSE(app.flipPages);
+  EXPECT_TRUE(app.wholeScale);
   EXPECT_EQ(input.keys["pen0"], 'Q');
   ASSERT_EQ(stationery.bank.size(), 17u);
   EXPECT_EQ(stationery.bank[16], mine);
@@ -228,6 +232,33 @@ TEST(SystemLanguage, LocaleNames) {
   for (Case c : {Case{"en_US.UTF-8", 1}, Case{"ru-RU", 2}, Case{"ja", 3}, Case{"JA_jp", 3}, Case{"es_ES", 0},
                  Case{"de_DE", 0}, Case{"C", 0}, Case{"", 0}, Case{"eng", 0}})
     EXPECT_EQ(languageOf(c.name), c.language) << c.name;
+}
+
+// "Escala entera" in the settings dialog: a click there turns the option
+// on (the window hosts then choose whole-number scales), it is written with
+// the studio options and read back; a file from before it knew the option
+// keeps fractional scales.
+TEST_F(SettingsTest, WholeScaleIsADialogOptionStoredWithTheStudioOptions) {
+  start();
+  EXPECT_FALSE(app.wholeScale);
+  screen.intro = false;
+  form.open = false;
+  kit.popup = "prefs";
+  appPaint();
+  // The check box beside "Simetría vertical", in the dialog's second column.
+  int x = (kit.sw - 520) / 2 + 12 + 244 + 5, y = (kit.sh - 389) / 2 + 32 + 141 + 5;
+  mouseDown(x, y);
+  mouseUp(x, y);
+  EXPECT_TRUE(app.wholeScale);
+  EXPECT_FALSE(engine.axis);
+  closeClean();
+  EXPECT_NE(read(kOptionsFile).find("\"WholeScale\":true"), std::string::npos) << read(kOptionsFile);
+  start();
+  EXPECT_TRUE(app.wholeScale);
+  write(kOptionsFile, "{\"Lang\":1,\"Lean\":true,\"Sound\":false,\"Flip\":true}");
+  start();
+  EXPECT_FALSE(app.wholeScale);
+  EXPECT_EQ(locale.language, 1);
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ must equal the reference except where the mascot blinks (one box no larger
 than its sprite). `stroke` checks that a drag between two logical client
 points changed the screen along that line and nowhere far from it, still in
 whole blocks.
+
+SCALE may be a fraction, NUM/DEN (5/4 at 125 %, 3/2 at 150 %): the window is
+then the reference drawn at the next whole number and reduced by area, and
+`same` compares every device pixel with that reduction of the reference,
+made here with the program's own rounding (weights in 256ths, across
+first), so blurring, an offset or a different filter all show. `stroke`
+then reads each logical pixel at its centre.
 """
 import os
 import re
@@ -160,11 +167,104 @@ def client(geometry):
     return ww, wh, int(ox), int(oy)
 
 
+def parse_scale(text):
+    """(num, den) of a SCALE argument: "2" or "3/2"."""
+    num, _, den = text.partition("/")
+    return int(num), int(den or 1)
+
+
+def taps(device, size, num, den):
+    """Per device pixel: the reference pixel, the next one and the first's
+    weight in 256ths (ui/blit.cpp)."""
+    out = []
+    for d in range(device):
+        t = d * den
+        j = t // num
+        if j >= size:
+            out.append((size - 1, size - 1, 256))
+            continue
+        overlap = min((j + 1) * num, t + den) - t
+        out.append((j, min(j + 1, size - 1), (overlap * 256 + den // 2) // den))
+    return out
+
+
+def reduced(ref, rw, rh, ww, wh, num, den):
+    """The reference (3-byte rows) shown at num/den in ww x wh device pixels."""
+    across, down = taps(ww, rw, num, den), taps(wh, rh, num, den)
+    spread = []
+    for i0, i1, w in across:
+        spread.append((i0 * 3, i1 * 3, w, 256 - w))
+    rows = {}
+
+    def row(y):
+        if y not in rows:
+            src = ref[y * rw * 3:(y + 1) * rw * 3]
+            out = bytearray(ww * 3)
+            k = 0
+            for a, b, w, v in spread:
+                if w == 256:
+                    out[k:k + 3] = src[a:a + 3]
+                else:
+                    out[k] = (src[a] * w + src[b] * v + 128) >> 8
+                    out[k + 1] = (src[a + 1] * w + src[b + 1] * v + 128) >> 8
+                    out[k + 2] = (src[a + 2] * w + src[b + 2] * v + 128) >> 8
+                k += 3
+            rows[y] = bytes(out)
+        return rows[y]
+
+    result = []
+    for j0, j1, w in down:
+        if w == 256:
+            result.append(row(j0))
+        else:
+            a, b, v = row(j0), row(j1), 256 - w
+            result.append(bytes((p * w + q * v + 128) >> 8 for p, q in zip(a, b)))
+    return result
+
+
+def check_same_fraction(shot, geometry, ref, num, den, problems):
+    ww, wh, ox, oy = client(geometry)
+    rw, rh, rraw = load(ref)
+    if (ww * den // num, wh * den // num) != (rw, rh):
+        problems.append("client area %dx%d is not %d/%d x the reference %dx%d" % (ww, wh, num, den, rw, rh))
+        return
+    sw, _, sraw = load(shot)
+    want = reduced(rraw, rw, rh, ww, wh, num, den)
+    differ = []
+    for y in range(wh):
+        got = sraw[((oy + y) * sw + ox) * 3:((oy + y) * sw + ox + ww) * 3]
+        if got != want[y]:
+            for x in range(ww):
+                if got[x * 3:x * 3 + 3] != want[y][x * 3:x * 3 + 3]:
+                    differ.append((x * den // num, y * den // num))
+    if differ:
+        xs = [p[0] for p in differ]
+        ys = [p[1] for p in differ]
+        box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+        print("installer_check: %d device pixels differ from the reduced reference, within logical %s"
+              % (len(differ), box))
+        if box[2] - box[0] > SPRITE[0] + 1 or box[3] - box[1] > SPRITE[1] + 1:
+            problems.append("the window is not the reference reduced by area beyond the mascot: %d pixels in %s"
+                            % (len(differ), box))
+    else:
+        print("installer_check: every device pixel is the reference reduced by area at %d/%d" % (num, den))
+
+
 def logical(shot, geometry, scale, problems):
     """The client area as logical pixels (rows of 3-byte colours), each the
-    top-left pixel of its block; a block of more than one colour is a problem."""
+    top-left pixel of its block; a block of more than one colour is a problem.
+    At a fractional scale, the device pixel under each logical pixel's centre."""
     ww, wh, ox, oy = client(geometry)
     sw, _, sraw = load(shot)
+    num, den = scale
+    if den != 1:
+        rows = []
+        for y in range(wh * den // num):
+            dy = oy + (2 * y + 1) * num // (2 * den)
+            rows.append([sraw[(dy * sw + ox + (2 * x + 1) * num // (2 * den)) * 3:][:3]
+                         for x in range(ww * den // num)])
+        return rows
+    scale = num
     rows = []
     unsharp = 0
     for y in range(wh // scale):
@@ -185,12 +285,15 @@ def logical(shot, geometry, scale, problems):
 
 
 def check_same(shot, geometry, ref, scale, problems):
+    if scale[1] != 1:
+        return check_same_fraction(shot, geometry, ref, scale[0], scale[1], problems)
     ww, wh, _, _ = client(geometry)
     rw, rh, rraw = load(ref)
-    if (ww // scale, wh // scale) != (rw, rh):
-        problems.append("client area %dx%d is not %d x the reference %dx%d" % (ww, wh, scale, rw, rh))
+    if (ww // scale[0], wh // scale[0]) != (rw, rh):
+        problems.append("client area %dx%d is not %d x the reference %dx%d" % (ww, wh, scale[0], rw, rh))
         return
     rows = logical(shot, geometry, scale, problems)
+    scale = scale[0]
     differ = [(x, y) for y in range(rh) for x in range(rw) if rows[y][x] != rraw[(y * rw + x) * 3:(y * rw + x) * 3 + 3]]
     if differ:
         xs = [p[0] for p in differ]
@@ -251,9 +354,9 @@ def main():
         print(open_command(sys.argv[2]))
         return 0
     elif what == "stroke":
-        check_stroke(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), sys.argv[6], problems)
+        check_stroke(sys.argv[2], sys.argv[3], sys.argv[4], parse_scale(sys.argv[5]), sys.argv[6], problems)
     elif what == "same":
-        check_same(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), problems)
+        check_same(sys.argv[2], sys.argv[3], sys.argv[4], parse_scale(sys.argv[5]), problems)
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -32,7 +32,8 @@ std::optional<dom::object> rootObject(dom::parser& parser, std::span<const uint8
 
 constexpr std::string_view kPrefsFields[] = {"Sensitivity", "Minimum", "Smoothing", "Shape", "Corner", "Adaptive",
                                              "Mark", "NoCat", "Omit", "NoPressure", "Signature"};
-constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav", "Tablet"};
+constexpr std::string_view kOptionsFields[] = {"Lang", "Lean", "Sound", "Flip", "Keys", "Bank", "Fav", "Tablet",
+                                              "WholeScale"};
 
 }  // namespace
 
@@ -97,6 +98,7 @@ ByteVec encodeOptions(const StudioOptions& o) {
   for (bool b : o.Fav) w.boolean(b);
   w.endArray();
   w.key("Tablet"), w.integer(o.Tablet);
+  w.key("WholeScale"), w.boolean(o.WholeScale);
   w.endObject();
   return w.finish();
 }
@@ -152,6 +154,7 @@ std::optional<StudioOptions> parseOptions(std::span<const uint8_t> bytes, const 
         if (json::readInt(f.value, tablet) && within(tablet, 0, 2)) s.Tablet = tablet;
         break;
       }
+      case 8: take(f.value, s.WholeScale, json::readBool); break;
       default: break;
     }
   }

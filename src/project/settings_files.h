@@ -49,6 +49,7 @@ struct StudioOptions {
   bool Lean = true;
   bool Sound = false;
   bool Flip = true;
+  bool WholeScale = false;  // the interface at whole-number scales only (1x at 125 % and 150 %)
   std::vector<std::pair<std::string, int64_t>> Keys;  // command id -> key code
   std::vector<Nib> Bank;                              // the user's brushes
   std::array<bool, 40> Fav{};

@@ -35,6 +35,7 @@ struct AppState {
   bool flipPages = true;  // animate page turns
   int tablet = 0;         // which path reads a pen tablet (ui/tablet.h TabletChoice)
   EraserEnd eraserEnd;    // set while an eraser-end stroke is drawn
+  bool wholeScale = false;  // whole-number interface scales only: 1x at 125 % and 150 % (ui/scale.h)
 };
 
 extern AppState app;

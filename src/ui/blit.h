@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/image.h"
+#include "ui/scale.h"
 
 namespace tarn {
 
@@ -23,5 +24,15 @@ void screenToBgrx(const Image& im, std::vector<uint8_t>& out);
 // repeat the last column and row, those past a larger image are cut off. out
 // is reallocated only when its length differs.
 void screenToBgrxScaled(const Image& im, int scale, int w, int h, std::vector<uint8_t>& out);
+
+// The image into a w × h bitmap at the view scale: plain blocks at a whole
+// number; at a fraction the image drawn at s.draw (blocks) and reduced to
+// s.num / s.den by averaging the area of the blocks under each device pixel
+// (a box filter; a device pixel takes at most two columns and two rows of
+// the image, with weights in 256ths). Device pixels past the image repeat
+// its last column and row. out is reallocated only when its length differs.
+void screenToBgrxAt(const Image& im, const ViewScale& s, int w, int h, std::vector<uint8_t>& out);
+// The same into rows of `stride` bytes at dst (a window system's surface).
+void screenToBgrxAt(const Image& im, const ViewScale& s, int w, int h, uint8_t* dst, size_t stride);
 
 }  // namespace tarn

@@ -58,6 +58,7 @@ StudioOptions currentOptions() {
   o.Lean = engine.lean;
   o.Sound = app.sound;
   o.Flip = app.flipPages;
+  o.WholeScale = app.wholeScale;
   for (const auto& [id, code] : input.keys) o.Keys.emplace_back(id, code);
   if (stationery.bank.size() > kStockNibs) o.Bank.assign(stationery.bank.begin() + kStockNibs, stationery.bank.end());
   o.Fav = stationery.favorites;
@@ -70,6 +71,7 @@ void applyOptions(const StudioOptions& o) {
   engine.lean = o.Lean;
   app.sound = o.Sound;
   app.flipPages = o.Flip;
+  app.wholeScale = o.WholeScale;
   for (const auto& [id, code] : o.Keys) storedKey(id, code);
   stationery.bank.resize(kStockNibs);
   for (const Nib& n : o.Bank)

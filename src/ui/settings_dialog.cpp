@@ -1,5 +1,5 @@
 // The settings dialog "Opciones / Language": the language, light mode,
-// sounds, page turns, the canvas overlays and symmetry, grid spacing and
+// sounds, page turns, whole-number interface scales, the canvas overlays and symmetry, grid spacing and
 // text size, and the way to the shortcuts, the calibration and the rescue
 // copies, and which path reads a pen tablet.
 #include "engine/engine_state.h"
@@ -24,7 +24,8 @@ void settingsUI() {
   chk(x, y + 89, 450, "Animar las páginas", app.flipPages);
   chk(x, y + 115, 215, "Cuadrícula", overlays.grid);
   chk(x + 244, y + 115, 215, "Reglas", overlays.rule);
-  chk(x, y + 141, 400, "Simetría vertical", engine.axis);
+  chk(x, y + 141, 215, "Simetría vertical", engine.axis);
+  chk(x + 244, y + 141, 215, "Escala entera", app.wholeScale);
   slider(x, y + 170, 355, "Cuadrícula · px", overlays.gridSize, 8, 256);
   slider(x, y + 195, 355, "Texto · px", engine.textSize, 6, 192);
   btn(x, y + 230, 160, "Atajos de teclado", false, [] { action("hotkeys"); });

@@ -83,6 +83,7 @@ void paintCopy(cairo_t* cr, const Image& screen, FrameSurface& f) {
     }
     f = {s, screen.w, screen.h};
   }
+  cairo_surface_set_device_scale(f.surface, 1, 1);
   cairo_surface_flush(f.surface);
   uint8_t* data = cairo_image_surface_get_data(f.surface);
   size_t stride = size_t(cairo_image_surface_get_stride(f.surface));
@@ -112,6 +113,35 @@ void releaseFrame(FrameSurface& f) {
 void paintFrame(cairo_t* cr, const Image& screen, FrameSurface& f) {
   if (screen.w <= 0 || screen.h <= 0 || screen.px.size() != size_t(screen.w) * size_t(screen.h) * 4) return;
   if (!paintDirect(cr, screen)) paintCopy(cr, screen, f);
+}
+
+void paintFrameAt(cairo_t* cr, const Image& screen, const ViewScale& s, int gdkScale, int w, int h, FrameSurface& f) {
+  gdkScale = std::max(gdkScale, 1);
+  if (s == wholeScale(gdkScale)) return paintFrame(cr, screen, f);
+  if (screen.w <= 0 || screen.h <= 0 || screen.px.size() != size_t(screen.w) * size_t(screen.h) * 4) return;
+  const int dw = w > 0 ? w * gdkScale : deviceSize(screen.w, s), dh = h > 0 ? h * gdkScale : deviceSize(screen.h, s);
+  if (!f.surface || f.w != dw || f.h != dh) {
+    releaseFrame(f);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dw, dh);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return;  // out of memory: this frame is not shown, the next one tries again
+    }
+    f = {surface, dw, dh};
+  }
+  cairo_surface_flush(f.surface);
+  screenToBgrxAt(screen, s, dw, dh, cairo_image_surface_get_data(f.surface),
+                 size_t(cairo_image_surface_get_stride(f.surface)));
+  cairo_surface_mark_dirty(f.surface);
+  // Its pixels are the window's device pixels: GDK's factor per unit.
+  cairo_surface_set_device_scale(f.surface, gdkScale, gdkScale);
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, f.surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, double(dw) / gdkScale, double(dh) / gdkScale);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace tarn::linux_host

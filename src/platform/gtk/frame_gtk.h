@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "codec/image.h"
+#include "ui/scale.h"
 
 namespace tarn::linux_host {
 
@@ -18,6 +19,11 @@ struct FrameSurface {
 // Puts the screen at the top-left corner of cr, replacing what was there,
 // within cr's clip.
 void paintFrame(cairo_t* cr, const Image& screen, FrameSurface& f);
+// The same at the interface's scale s in device pixels, on a window of
+// w × h units of GDK's factor gdkScale: at GDK's own factor as above (cairo
+// makes each pixel a block), otherwise reduced into a kept surface of the
+// window's device pixels (ui/blit.h) that lands on them one to one.
+void paintFrameAt(cairo_t* cr, const Image& screen, const ViewScale& s, int gdkScale, int w, int h, FrameSurface& f);
 void releaseFrame(FrameSurface& f);
 
 }  // namespace tarn::linux_host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gtk/frame_gtk.h"
+#include "ui/scale.h"
 
 namespace tarn::linux_host {
 
@@ -22,7 +23,16 @@ struct GtkHost {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;  // the drawing area: painting and pointer input
   FrameSurface frame;
-  int w = 0, h = 0;           // the client size last given to appSize
+  int w = 0, h = 0;           // the drawing area's size in GDK's units
+
+  // Scale: GDK's own whole-number factor (device pixels per unit), the
+  // desktop's text scaling, and the interface's scale in device pixels
+  // (ui/scale.h) with the studio option it was chosen with.
+  int gdkScale = 1;
+  double textFactor = 1;
+  ViewScale scale;
+  bool wholeOnly = false;
+  GSettings* desktop = nullptr;  // org.gnome.desktop.interface, where installed
 
   // Pointer: what holds the press (a pen, or the system pointer), and the pen ids.
   const void* held = nullptr;
@@ -47,6 +57,16 @@ extern GtkHost gtkHost;
 bool createWindow();
 // Opens a file named on the command line once the window is up.
 void openAtStart(const std::string& path);
+
+// The interface's scale from GDK's factor, the desktop's text scaling and
+// the monitor's work area, kept up to date as they change (scale_gtk.cpp).
+void connectScale(GtkWidget* window, GtkWidget* area);
+// Chooses the scale again; true when it changed (the caller then resizes).
+bool updateScale();
+// The client size in logical pixels, from the drawing area's size.
+void sizeChanged();
+// A position in the drawing area's units as logical pixels, fractions kept.
+inline double logicalPos(double units) { return toLogical(units * gtkHost.gdkScale, gtkHost.scale); }
 
 // Pointer, wheel, keyboard, input method and focus (input_gtk.cpp).
 void connectInput(GtkWidget* window, GtkWidget* area);

@@ -53,7 +53,7 @@ int32_t penId(GdkDevice* d) {
 PenRecord penRecord(GdkEvent* ev, GdkDevice* d, double x, double y) {
   PenRecord r;
   r.id = penId(d);
-  r.x = x, r.y = y;  // GDK's positions are logical pixels already, fractions kept
+  r.x = logicalPos(x), r.y = logicalPos(y);  // fractions kept
   double v = 0;
   if (gdk_event_get_axis(ev, GDK_AXIS_PRESSURE, &v)) r.hasPressure = true, r.pressure = v;
   if (gdk_event_get_axis(ev, GDK_AXIS_XTILT, &v)) r.tiltX = std::clamp(v * tiltDegrees(), -90.0, 90.0);
@@ -80,7 +80,7 @@ gboolean onPress(GtkWidget* area, GdkEventButton* ev, gpointer) {
   gtkHost.held = holder(d);
   gtkHost.mods = GdkModifierType(ev->state & kMods);
   if (isPen(d)) penInput(PenEvent::down, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseDown(ev->x, ev->y);
+  else mouseDown(logicalPos(ev->x), logicalPos(ev->y));
   return TRUE;
 }
 
@@ -90,7 +90,7 @@ gboolean onRelease(GtkWidget*, GdkEventButton* ev, gpointer) {
   if (otherDevice(d)) return TRUE;
   gtkHost.held = nullptr;
   if (isPen(d)) penInput(PenEvent::up, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseUp(ev->x, ev->y);
+  else mouseUp(logicalPos(ev->x), logicalPos(ev->y));
   return TRUE;
 }
 
@@ -99,7 +99,7 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer) {
   if (otherDevice(d)) return TRUE;
   // A hovering pen, or a mouse with nothing held, is ignored by the shared layer.
   if (isPen(d)) penInput(PenEvent::update, penRecord(reinterpret_cast<GdkEvent*>(ev), d, ev->x, ev->y));
-  else mouseMove(ev->x, ev->y);
+  else mouseMove(logicalPos(ev->x), logicalPos(ev->y));
   return TRUE;
 }
 

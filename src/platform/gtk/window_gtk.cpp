@@ -15,6 +15,11 @@ GtkHost gtkHost;
 namespace {
 
 gboolean onTick(gpointer) {
+  // The studio option "Escala entera" changed in the settings dialog.
+  if (!app.modal && gtkHost.wholeOnly != app.wholeScale && updateScale()) {
+    sizeChanged();
+    gtk_widget_queue_draw(gtkHost.area);
+  }
   if (appTick()) gtk_widget_queue_draw(gtkHost.area);
   return G_SOURCE_CONTINUE;
 }
@@ -23,7 +28,7 @@ gboolean onTick(gpointer) {
 // from inside it: the window shows the last frame.
 gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
   if (!app.modal) appPaint();
-  paintFrame(cr, kit.screen, gtkHost.frame);
+  paintFrameAt(cr, kit.screen, gtkHost.scale, gtkHost.gdkScale, gtkHost.w, gtkHost.h, gtkHost.frame);
   return TRUE;
 }
 
@@ -31,7 +36,7 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
 void onSize(GtkWidget*, GdkRectangle* a, gpointer) {
   if (a->width <= 0 || a->height <= 0 || (a->width == gtkHost.w && a->height == gtkHost.h)) return;
   gtkHost.w = a->width, gtkHost.h = a->height;
-  appSize(a->width, a->height);
+  sizeChanged();
 }
 
 // The close questions; the system's own close is never used.
@@ -73,6 +78,7 @@ bool createWindow() {
   g_signal_connect(area, "realize", G_CALLBACK(onRealize), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
+  connectScale(window, area);
   connectInput(window, area);
   connectDrops(area);
 

@@ -31,7 +31,8 @@ constexpr UINT kDropPathUnits = 32768;
 struct Bridge {
   std::vector<uint8_t> bitmap;  // the last frame as 32-bit BGRX, reused while the size stays
   int bw = 0, bh = 0;           // its size in device pixels
-  int scale = 1;                // device pixels per logical pixel (ui/scale.h)
+  ViewScale scale;              // device pixels per logical pixel (ui/scale.h)
+  bool wholeOnly = false;       // the studio option the scale was chosen with
   int dw = 0, dh = 0;           // the client size in device pixels
   Utf16Units units;             // a character typed as two WM_CHAR messages, half way
 };
@@ -69,17 +70,18 @@ int windowDpi(HWND w) {
 // The interface scale on the monitor that holds most of `area`, at `dpi`:
 // its work area less the window's frame at that DPI is what the client
 // area may take.
-int scaleFor(const RECT& area, int dpi) {
+ViewScale scaleFor(const RECT& area, int dpi) {
+  bridge.wholeOnly = app.wholeScale;
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &mi)) return 1;
+  if (!GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &mi)) return wholeScale(1);
   RECT frame{0, 0, 0, 0};
   static auto adjust = user32<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
   if (!adjust || !adjust(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, UINT(dpi)))
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   int w = (mi.rcWork.right - mi.rcWork.left) - (frame.right - frame.left);
   int h = (mi.rcWork.bottom - mi.rcWork.top) - (frame.bottom - frame.top);
-  return interfaceScale(dpi, w, h);
+  return interfaceScale(dpi, w, h, bridge.wholeOnly);
 }
 
 // The client area in device pixels, shown as logical pixels at the scale.
@@ -96,6 +98,16 @@ void dpiChanged(HWND w, int dpi, const RECT& suggested) {
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The size message may not come (the same size): the new scale counts anyway.
   RECT c;
+  if (GetClientRect(w, &c)) resized(c.right, c.bottom);
+  InvalidateRect(w, nullptr, FALSE);
+}
+
+// The studio option "Escala entera" changed: the scale again, on the
+// window's monitor at its DPI.
+void wholeScaleChanged(HWND w) {
+  RECT r, c;
+  if (!GetWindowRect(w, &r)) return;
+  bridge.scale = scaleFor(r, windowDpi(w));
   if (GetClientRect(w, &c)) resized(c.right, c.bottom);
   InvalidateRect(w, nullptr, FALSE);
 }
@@ -124,9 +136,10 @@ void penScreen(const POINTER_INFO& info, double& x, double& y) {
 
 // kit.screen into the bitmap the window shows.
 void convertFrame() {
-  int s = bridge.scale;
-  int dw = bridge.dw > 0 ? bridge.dw : kit.screen.w * s, dh = bridge.dh > 0 ? bridge.dh : kit.screen.h * s;
-  screenToBgrxScaled(kit.screen, s, dw, dh, bridge.bitmap);
+  const ViewScale& s = bridge.scale;
+  int dw = bridge.dw > 0 ? bridge.dw : deviceSize(kit.screen.w, s);
+  int dh = bridge.dh > 0 ? bridge.dh : deviceSize(kit.screen.h, s);
+  screenToBgrxAt(kit.screen, s, dw, dh, bridge.bitmap);
   bridge.bw = dw, bridge.bh = dh;
 }
 
@@ -273,10 +286,11 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;  // every frame paints the whole client area
     case WM_GETMINMAXINFO: {
       auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      mm->ptMinTrackSize = {kMinWidth * bridge.scale, kMinHeight * bridge.scale};
+      mm->ptMinTrackSize = {deviceSize(kMinWidth, bridge.scale), deviceSize(kMinHeight, bridge.scale)};
       return 0;
     }
     case WM_TIMER:
+      if (wp == kTimerId && !app.modal && bridge.wholeOnly != app.wholeScale) wholeScaleChanged(w);
       if (wp == kTimerId && appTick()) InvalidateRect(w, nullptr, FALSE);
       return 0;
     case WM_DROPFILES:
@@ -343,8 +357,8 @@ int createWindow(HINSTANCE instance) {
   RECT r;
   GetWindowRect(hwnd, &r);
   bridge.scale = scaleFor(r, windowDpi(hwnd));
-  if (bridge.scale > 1)
-    SetWindowPos(hwnd, nullptr, 0, 0, kOuterWidth * bridge.scale, kOuterHeight * bridge.scale,
+  if (bridge.scale != wholeScale(1))
+    SetWindowPos(hwnd, nullptr, 0, 0, deviceSize(kOuterWidth, bridge.scale), deviceSize(kOuterHeight, bridge.scale),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // A pen held still on the canvas is a dot being drawn, not a right click:
   // no press-and-hold, tap feedback or flicks from the pen service.
