@@ -201,6 +201,15 @@ ByteVec noise(size_t n, uint32_t seed) {
   return b;
 }
 
+// A base image of random pixels: a PNG that does not compress.
+ByteVec noisePng(int w, int h, uint32_t seed) {
+  Image im(w, h);
+  ByteVec px = noise(im.px.size(), seed);
+  std::copy(px.begin(), px.end(), im.px.begin());
+  for (size_t i = 3; i < im.px.size(); i += 4) im.px[i] = 255;
+  return codec::encodePng(im, codec::PngLevel::fast);
+}
+
 std::string fullThenReadOnly(const std::string& d) {
   Checks c;
   std::string path = d + "/keep.tarn";
@@ -208,7 +217,7 @@ std::string fullThenReadOnly(const std::string& d) {
   writeText(path, old);
   int64_t before = freeBytes(d);
   // The project's base alone is larger than the whole file system.
-  engine.doc.Base = Bytes(noise(400000, 1));
+  engine.doc.Base = Bytes(noisePng(320, 320, 1));
   Err e = save(path, "tarn", 0);
   c.expect(e.msg == sys(ENOSPC), "full disk: got \"" + e.msg + "\"");
   c.expect(readText(path) == old, "full disk: the old file changed");
@@ -216,7 +225,7 @@ std::string fullThenReadOnly(const std::string& d) {
   c.expect(freeBytes(d) == before, "full disk: the space of the temporary was not given back");
 
   // A project that fits replaces the file.
-  engine.doc.Base = Bytes(noise(1000, 2));
+  engine.doc.Base = Bytes(noisePng(16, 16, 2));
   e = save(path, "tarn", 0);
   c.expect(!e, "a project that fits: got \"" + e.msg + "\"");
   auto back = parseBook(span(readText(path)));

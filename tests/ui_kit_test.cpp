@@ -329,6 +329,7 @@ TEST_F(UiKitTest, ShortTextCutsToWidthWithoutEllipsis) {
 }
 
 TEST_F(UiKitTest, DialogBoxIsCentredAndItsCloseButtonEndsPopupAndCapture) {
+  kit.popup = "settings";  // the dialog is drawn while its popup is open
   // (240 - 101) / 2 = 69, (160 - 51) / 2 = 54
   Pt at = dialogBox("Opciones", 101, 51);
   EXPECT_EQ(at, (Pt{69 + 12, 54 + 32}));
@@ -337,7 +338,6 @@ TEST_F(UiKitTest, DialogBoxIsCentredAndItsCloseButtonEndsPopupAndCapture) {
   EXPECT_EQ(px(72, 57), (RGBA{7, 22, 100, 255}));  // title bar
   ASSERT_EQ(kit.hits.size(), 1u);
   EXPECT_EQ(kit.hits[0].R, (IRect{69 + 101 - 99, 54 + 51 - 40, 69 + 101 - 99 + 87, 54 + 51 - 40 + 23}));
-  kit.popup = "settings";
   kit.bindNext = "undo";
   EXPECT_TRUE(pressHit({69 + 101 - 99 + 40, 54 + 51 - 30}));
   EXPECT_EQ(kit.popup, "");

@@ -16,6 +16,7 @@ void beginLayout() {
 bool pressHit(Pt p) {
   for (size_t i = kit.hits.size(); i-- > 0;) {
     if (!inside(kit.hits[i].R, p)) continue;
+    if (!(kit.hits[i].S == currentScene())) return true;
     // A copy: the function may empty or refill the hit list.
     auto f = kit.hits[i].F;
     if (f) f();
