@@ -188,6 +188,24 @@ TEST_F(PlayTest, LayerNamedThroughThePromptTakesTheStroke) {
   EXPECT_EQ(size_t(d.Strokes[0].Layer), top);
 }
 
+TEST_F(PlayTest, ClicksOnAStaleFrameDoNothingAndTheSavesReopen) {
+  golden("stale_clicks.play");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "layers.tarn").string(), false));
+  {
+    const Doc& d = engine.doc;
+    ASSERT_EQ(d.Count, 3);
+    ASSERT_EQ(d.Strokes.size(), 1u);
+    EXPECT_EQ(d.Strokes[0].Layer, d.Order[2]);  // the layer that was current
+  }
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "pages.tarn").string(), false));
+  EXPECT_EQ(book.pages.size(), 2u);
+  EXPECT_EQ(book.page, 1);  // the click on the closed index turned no page
+}
+
 TEST_F(PlayTest, MenuBarEntriesRunWithTheMouse) {
   golden("menus.play");
   differ("edit_menu.png", "saved.png");
