@@ -1,7 +1,7 @@
 // Faults while writing files. Every step of the atomic write fails in turn
 // with the system's own error texts, for atomicWrite itself and for every
-// kind that save writes; on a real file system that is full, read-only or
-// whose target is a folder; and a writer killed at random moments. After
+// kind that save writes; on a real file system that is full or read-only,
+// and onto a folder; and a writer killed at random moments. After
 // each, the old file is byte-for-byte intact and no temporary is left.
 #include <gtest/gtest.h>
 
@@ -133,12 +133,12 @@ TEST_F(HardeningWrite, EveryStepFailingKeepsTheOldFileAndGivesTheSystemsText) {
   EXPECT_EQ(dir.temporaries(), 0);
 }
 
-TEST_F(HardeningWrite, RenameOntoAFolderFailsWithTheSystemsText) {
-  // Nothing is injected: the system itself refuses.
+TEST_F(HardeningWrite, RenameOntoAFolderIsRefusedAsNotAFile) {
+  // Nothing is injected: the folder is seen before anything is written.
   std::string target = dir.file("folder.tarn");
   fs::create_directory(target);
   writeText(target + "/inside", "kept");
-  EXPECT_EQ(save(target, "tarn", 0).msg, sys(EISDIR));
+  EXPECT_EQ(save(target, "tarn", 0).msg, kNotAFile);
   EXPECT_EQ(readText(target + "/inside"), "kept");
   EXPECT_EQ(dir.temporaries(), 0);
 }
