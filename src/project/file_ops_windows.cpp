@@ -114,7 +114,7 @@ std::string finalPath(HANDLE h) {
 // another program holds open is still looked at.
 Err targetOf(const std::string& path, std::string* real) {
   const std::wstring w = winPath(path);
-  const DWORD own = GetFileAttributesW(w.c_str());
+  const DWORD own = GetFileAttributesW(w.c_str());  // of the name itself: a link is not followed
   HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -129,12 +129,12 @@ Err targetOf(const std::string& path, std::string* real) {
   BY_HANDLE_FILE_INFORMATION info{};
   const bool file = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
                     !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  // Only a link is replaced by another name: any other file keeps its own.
-  std::string linked;
-  if (file && own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) linked = finalPath(h);
+  // The name the system reached: the end of any links on the way (also the
+  // links Wine makes as the host's own). When it cannot tell, the path as given.
+  std::string reached = file ? finalPath(h) : std::string();
   CloseHandle(h);
   if (!file) return Err(kNotAFile);
-  *real = linked.empty() ? path : linked;
+  *real = reached.empty() ? path : reached;
   return {};
 }
 
