@@ -56,6 +56,7 @@ Err closeFails(FileHandle h) {
   return sys(failingErrno);
 }
 Err renameFails(const std::string&, const std::string&) { return sys(failingErrno); }
+Err targetFails(const std::string&, std::string*) { return sys(failingErrno); }
 
 struct Step {
   const char* name;
@@ -64,6 +65,7 @@ struct Step {
 };
 
 const Step kSteps[] = {
+    {"target", [](FileOps& o) { o.target = targetFails; }, {EACCES, ELOOP, ENAMETOOLONG, ENOTDIR}},
     {"create", [](FileOps& o) { o.createNew = createFails; }, {EACCES, EROFS, ENOSPC, EMFILE, ENAMETOOLONG}},
     {"write", [](FileOps& o) { o.write = writeFailsPartway; }, {ENOSPC, EDQUOT, EIO, EFBIG}},
     {"flush", [](FileOps& o) { o.flush = flushFails; }, {EIO, ENOSPC, EDQUOT}},
