@@ -151,7 +151,8 @@ TEST_F(ReplayEdits, RandomEditsMatchAReplayOneStrokeAfterAnother) {
         trail += ed.edit() + ", ";
         std::string diff = difference(engine.layers, oneByOne());
         ASSERT_EQ(diff, "") << "workers " << workers << " seed " << seed << " after " << trail;
-        ed.saveAndCheck(trail);
+        // The file does not depend on the workers: one pass saves every step.
+        if (workers == kWorkerCounts[0]) ed.saveAndCheck(trail);
         if (HasFatalFailure()) return;
       }
     }
