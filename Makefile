@@ -182,7 +182,10 @@ windows-installer-test: windows-installer build
 # drops) under Wine.
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	$(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	rm -rf $(WIN_BUILD)/host-links && mkdir -p $(WIN_BUILD)/host-links/real
+	printf old > $(WIN_BUILD)/host-links/real/cuaderno.tarn && ln -s real/cuaderno.tarn $(WIN_BUILD)/host-links/cuaderno.tarn
+	TARN_HOST_LINKS=$(abspath $(WIN_BUILD))/host-links $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	test -L $(WIN_BUILD)/host-links/cuaderno.tarn  # a save through it kept the link
 
 # The program under Wine: start screen, form, a stroke, undo, a save through
 # the file dialog and a clean close; screenshots in $(WIN_BUILD)/smoke/.

@@ -2,6 +2,7 @@
 // long paths and refusals that come back as text, never as a crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,18 @@ TEST(FileOpsWindows, ASaveThroughASymbolicLinkUpdatesItsTargetAndTheLinkStays) {
     RemoveDirectoryW(tarn::winPath(toFolder).c_str());
   }
   DeleteFileW(tarn::winPath(link).c_str());
+}
+
+TEST(FileOpsWindows, ASaveThroughAHostLinkUnderWineUpdatesItsTarget) {
+  // `make windows-test` makes a link of the host's beside its target.
+  const char* host = std::getenv("TARN_HOST_LINKS");
+  if (!host || !*host) GTEST_SKIP() << "no host links prepared";
+  std::string dir = std::string("Z:") + host;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  const std::string link = dir + "\\cuaderno.tarn", target = dir + "\\real\\cuaderno.tarn";
+  ASSERT_EQ(readBack(target), "old");
+  ASSERT_FALSE(tarn::atomicWrite(link, bytesOf("nuevo")));
+  EXPECT_EQ(readBack(target), "nuevo");  // written at the link's end, not in the link's place
+  EXPECT_EQ(readBack(link), "nuevo");
 }
