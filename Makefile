@@ -189,7 +189,10 @@ windows-installer-test: windows-installer build
 # from the test library, never Wine's own.
 windows-test: windows
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
-	WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wintab32=n" $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	rm -rf $(WIN_BUILD)/host-links && mkdir -p $(WIN_BUILD)/host-links/real
+	printf old > $(WIN_BUILD)/host-links/real/cuaderno.tarn && ln -s real/cuaderno.tarn $(WIN_BUILD)/host-links/cuaderno.tarn
+	TARN_HOST_LINKS=$(abspath $(WIN_BUILD))/host-links WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wintab32=n" $(WINE_RUN) --exec --timeout 300 -- $(WIN_BUILD)/tarn-wintests.exe
+	test -L $(WIN_BUILD)/host-links/cuaderno.tarn  # a save through it kept the link
 
 # The Explorer thumbnail handler alone (tarn-thumbnails.dll loaded by the
 # test program, a real project and damaged ones); windows-test runs it too.

@@ -1,7 +1,7 @@
 // Faults while writing files. Every step of the atomic write fails in turn
 // with the system's own error texts, for atomicWrite itself and for every
-// kind that save writes; on a real file system that is full, read-only or
-// whose target is a folder; and a writer killed at random moments. After
+// kind that save writes; on a real file system that is full or read-only,
+// and onto a folder; and a writer killed at random moments. After
 // each, the old file is byte-for-byte intact and no temporary is left.
 #include <gtest/gtest.h>
 
@@ -57,6 +57,7 @@ Err closeFails(FileHandle h) {
   return sys(failingErrno);
 }
 Err renameFails(const std::string&, const std::string&) { return sys(failingErrno); }
+Err targetFails(const std::string&, std::string*) { return sys(failingErrno); }
 
 struct Step {
   const char* name;
@@ -65,6 +66,7 @@ struct Step {
 };
 
 const Step kSteps[] = {
+    {"target", [](FileOps& o) { o.target = targetFails; }, {EACCES, ELOOP, ENAMETOOLONG, ENOTDIR}},
     {"create", [](FileOps& o) { o.createNew = createFails; }, {EACCES, EROFS, ENOSPC, EMFILE, ENAMETOOLONG}},
     {"write", [](FileOps& o) { o.write = writeFailsPartway; }, {ENOSPC, EDQUOT, EIO, EFBIG}},
     {"flush", [](FileOps& o) { o.flush = flushFails; }, {EIO, ENOSPC, EDQUOT}},
@@ -134,12 +136,12 @@ TEST_F(HardeningWrite, EveryStepFailingKeepsTheOldFileAndGivesTheSystemsText) {
   EXPECT_EQ(dir.temporaries(), 0);
 }
 
-TEST_F(HardeningWrite, RenameOntoAFolderFailsWithTheProgramsMessage) {
-  // Nothing is injected: the system itself refuses.
+TEST_F(HardeningWrite, RenameOntoAFolderIsRefusedAsNotAFile) {
+  // Nothing is injected: the folder is seen before anything is written.
   std::string target = dir.file("folder.tarn");
   fs::create_directory(target);
   writeText(target + "/inside", "kept");
-  EXPECT_EQ(save(target, "tarn", 0).msg, kIsAFolder);
+  EXPECT_EQ(save(target, "tarn", 0).msg, kNotAFile);
   EXPECT_EQ(readText(target + "/inside"), "kept");
   EXPECT_EQ(dir.temporaries(), 0);
 }
@@ -202,6 +204,15 @@ ByteVec noise(size_t n, uint32_t seed) {
   return b;
 }
 
+// A base image of random pixels: a PNG that does not compress.
+ByteVec noisePng(int w, int h, uint32_t seed) {
+  Image im(w, h);
+  ByteVec px = noise(im.px.size(), seed);
+  std::copy(px.begin(), px.end(), im.px.begin());
+  for (size_t i = 3; i < im.px.size(); i += 4) im.px[i] = 255;
+  return codec::encodePng(im, codec::PngLevel::fast);
+}
+
 std::string fullThenReadOnly(const std::string& d) {
   Checks c;
   std::string path = d + "/keep.tarn";
@@ -209,7 +220,7 @@ std::string fullThenReadOnly(const std::string& d) {
   writeText(path, old);
   int64_t before = freeBytes(d);
   // The project's base alone is larger than the whole file system.
-  engine.doc.Base = Bytes(noise(400000, 1));
+  engine.doc.Base = Bytes(noisePng(320, 320, 1));
   Err e = save(path, "tarn", 0);
   c.expect(e.msg == kDiskFull, "full disk: got \"" + e.msg + "\"");
   c.expect(readText(path) == old, "full disk: the old file changed");
@@ -217,7 +228,7 @@ std::string fullThenReadOnly(const std::string& d) {
   c.expect(freeBytes(d) == before, "full disk: the space of the temporary was not given back");
 
   // A project that fits replaces the file.
-  engine.doc.Base = Bytes(noise(1000, 2));
+  engine.doc.Base = Bytes(noisePng(16, 16, 2));
   e = save(path, "tarn", 0);
   c.expect(!e, "a project that fits: got \"" + e.msg + "\"");
   auto back = parseBook(span(readText(path)));

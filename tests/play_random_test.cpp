@@ -59,7 +59,54 @@ std::string randomScript(unsigned seed) {
   return s.str();
 }
 
+// Edits as a user makes them, in the window at its default size, with a frame
+// painted after only some of them: the clicks that follow the others meet the
+// rows and popups of a frame that no longer shows the state. The project is
+// saved and reopened after every step.
+std::string randomEditScript(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  static const char* const kEdits[] = {"add", "add", "add",     "undo",  "undo",    "undo", "del",   "del",  "redo",
+                                       "up",  "down", "duplicate", "clear", "forward", "prev", "index", "tabs", "fan"};
+  std::ostringstream s;
+  for (int step = 0; step < 100; step++) {
+    const int r = pick(100);
+    if (r < 45) s << "action " << kEdits[pick(std::size(kEdits))] << "\n";
+    else if (r < 55) s << "key " << (pick(3) ? "Escape" : "Enter ctrl") << "\n";
+    else s << "drag " << 330 + pick(520) << " " << 80 + pick(650) << " " << 330 + pick(520) << " " << 80 + pick(650)
+           << " " << 2 + 2 * pick(6) << "\n";
+    if (pick(100) < 35) s << (pick(2) ? "paint\n" : "wait 20\n");
+    if (pick(2)) {
+      const int c = pick(20);
+      if (c < 15) s << "down " << 1000 + pick(150) << " " << (pick(2) ? 95 : 95 + 20 * pick(5)) << "\nup\n";  // a layer row, most often the top one
+      else if (c < 16) s << "down 980 " << 95 + 20 * pick(5) << "\nup\n";                           // its eye
+      else s << "down " << 300 + pick(600) << " " << 220 + pick(360) << "\nup\n";                   // a popup row or a page
+    }
+    s << "save tarn edits.tarn\nreopen edits.tarn\n";
+  }
+  return s.str();
+}
+
 }  // namespace
+
+TEST(PlayRandom, RandomEditsWithStaleClicksSaveAndReopenAfterEveryStep) {
+  fs::path dir = fs::temp_directory_path() / ("tarn-play-edits-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const char* env = std::getenv("TARN_CLI");
+  std::string exe = env ? env : (fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli").string();
+  for (unsigned seed = 1; seed <= 6; seed++) {
+    fs::path script = dir / ("edits" + std::to_string(seed) + ".play");
+    std::ofstream(script) << randomEditScript(seed);
+    std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + exe + "' play --skip-intro '" +
+                      script.string() + "' >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << "seed " << seed;
+    // A save that fails, or one that does not reopen, stops the run with its line.
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << "seed " << seed << ": " << std::ifstream(dir / "err.txt").rdbuf();
+  }
+  fs::remove_all(dir);
+}
 
 TEST(PlayRandom, AMinuteOfRandomInputRunsClean) {
   fs::path dir = fs::temp_directory_path() / ("tarn-play-random-" + std::to_string(getpid()));

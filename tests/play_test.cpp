@@ -3,6 +3,7 @@
 // match and differ as each script says.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -186,6 +187,42 @@ TEST_F(PlayTest, LayerNamedThroughThePromptTakesTheStroke) {
   EXPECT_EQ(d.Names[top], "Fondo año");
   ASSERT_EQ(d.Strokes.size(), 1u);
   EXPECT_EQ(size_t(d.Strokes[0].Layer), top);
+}
+
+TEST_F(PlayTest, ClicksOnAStaleFrameDoNothingAndTheSavesReopen) {
+  golden("stale_clicks.play");
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "layers.tarn").string(), false));
+  {
+    const Doc& d = engine.doc;
+    ASSERT_EQ(d.Count, 3);
+    ASSERT_EQ(d.Strokes.size(), 1u);
+    EXPECT_EQ(d.Strokes[0].Layer, d.Order[2]);  // the layer that was current
+  }
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "pages.tarn").string(), false));
+  EXPECT_EQ(book.pages.size(), 2u);
+  EXPECT_EQ(book.page, 1);  // the click on the closed index turned no page
+}
+
+TEST_F(PlayTest, SavesThroughTheDialogFollowLinksAndRefuseAPipe) {
+  fs::create_directories(dir / "synced");
+  std::ofstream(dir / "synced" / "book.tarn") << "old";
+  fs::create_symlink("synced/book.tarn", dir / "book.tarn");
+  ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  PlayRun r = inline_(
+      "drag 400 300 700 450\n"
+      "choose book.tarn\naction tarn\nexpect-status Guardado: TARN\n"
+      "choose pipe.png\naction png\nexpect-box El destino no es un archivo\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "book.tarn"));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.png"));
+  resetEngine();
+  resetBook();
+  ASSERT_FALSE(load((dir / "synced" / "book.tarn").string(), false));
+  EXPECT_EQ(engine.doc.Strokes.size(), 1u);
 }
 
 TEST_F(PlayTest, MenuBarEntriesRunWithTheMouse) {

@@ -1,6 +1,8 @@
 // Random sequences of edits through the program's own operations: after
 // every one, the frame images equal a replay of the page one stroke after
-// another. Each sequence runs with one, two and many workers.
+// another, and the project saves to a file that opens again. Layer picks
+// from stale rows are mixed in. Each sequence runs with one, two and many
+// workers.
 #include <filesystem>
 
 #include "engine_fixture.h"
@@ -72,6 +74,24 @@ struct Editor {
     engine.layer = d.Order[size_t(pick(int(d.Count)))];
   }
 
+  // A layer row of an older frame: any slot, one the stack may have lost
+  // since. The engine takes only a layer of the stack.
+  void staleLayer() {
+    const int64_t before = engine.layer, slot = pick(kSlots);
+    const bool taken = selectLayer(slot);
+    EXPECT_EQ(taken, inStack(engine.doc, slot)) << "slot " << slot;
+    EXPECT_EQ(engine.layer, taken ? slot : before);
+  }
+
+  // Every step ends saved: the file written must open again.
+  void saveAndCheck(const std::string& trail) {
+    Err e = save(file, "tarn", 0);
+    ASSERT_FALSE(e) << e.msg << " after " << trail;
+    auto bytes = readFile(file, kMaxProjectRead);
+    ASSERT_TRUE(bytes) << trail;
+    EXPECT_FALSE(checkProject(*bytes)) << "does not reopen after " << trail;
+  }
+
   void layerCommand() {
     switch (pick(8)) {
       case 0: return manage("add");
@@ -91,7 +111,10 @@ struct Editor {
       case 0: case 1: case 2: case 3: case 4: stroke(); return "stroke";
       case 5: fill(pick(120), pick(90)); return "fill";
       case 6: layerCommand(); return "layer command";
-      case 7: otherLayer(); return "other layer";
+      case 7:
+        if (pick(2)) otherLayer();
+        else staleLayer();
+        return "other layer";
       case 8: case 9: undo(); return "undo";
       case 10: redo(); return "redo";
       case 11: trial(); return "trial";
@@ -130,6 +153,9 @@ TEST_F(ReplayEdits, RandomEditsMatchAReplayOneStrokeAfterAnother) {
         trail += ed.edit() + ", ";
         std::string diff = difference(engine.layers, oneByOne());
         ASSERT_EQ(diff, "") << "workers " << workers << " seed " << seed << " after " << trail;
+        // The file does not depend on the workers: one pass saves every step.
+        if (workers == kWorkerCounts[0]) ed.saveAndCheck(trail);
+        if (HasFatalFailure()) return;
       }
     }
   }

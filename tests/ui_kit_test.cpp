@@ -10,6 +10,8 @@
 #include "engine/history_state.h"
 #include "ui/kit.h"
 #include "ui/locale.h"
+#include "ui/new_project.h"
+#include "ui/screen_state.h"
 #include "engine/utf8.h"
 
 using namespace tarn;
@@ -329,6 +331,7 @@ TEST_F(UiKitTest, ShortTextCutsToWidthWithoutEllipsis) {
 }
 
 TEST_F(UiKitTest, DialogBoxIsCentredAndItsCloseButtonEndsPopupAndCapture) {
+  kit.popup = "settings";  // the dialog is drawn while its popup is open
   // (240 - 101) / 2 = 69, (160 - 51) / 2 = 54
   Pt at = dialogBox("Opciones", 101, 51);
   EXPECT_EQ(at, (Pt{69 + 12, 54 + 32}));
@@ -337,7 +340,6 @@ TEST_F(UiKitTest, DialogBoxIsCentredAndItsCloseButtonEndsPopupAndCapture) {
   EXPECT_EQ(px(72, 57), (RGBA{7, 22, 100, 255}));  // title bar
   ASSERT_EQ(kit.hits.size(), 1u);
   EXPECT_EQ(kit.hits[0].R, (IRect{69 + 101 - 99, 54 + 51 - 40, 69 + 101 - 99 + 87, 54 + 51 - 40 + 23}));
-  kit.popup = "settings";
   kit.bindNext = "undo";
   EXPECT_TRUE(pressHit({69 + 101 - 99 + 40, 54 + 51 - 30}));
   EXPECT_EQ(kit.popup, "");
@@ -429,4 +431,34 @@ TEST_F(UiKitTest, JapaneseTextIsDrawnWhollyWithTheJapaneseFace) {
     const Glyph& g = glyph(fonts.jface, r);
     EXPECT_FALSE(g.cov == tofu.cov && g.w == tofu.w) << uint32_t(r);
   }
+}
+
+TEST_F(UiKitTest, APressOnAHitOfAnotherSceneDoesNothing) {
+  // Each row: the change between the frame that drew the hit and the press.
+  struct Change {
+    const char* what;
+    void (*apply)();
+    void (*undo)();
+  };
+  const Change changes[] = {
+      {"its popup closed", [] { kit.popup.clear(); }, [] { kit.popup = "index"; }},
+      {"another popup opened", [] { kit.popup = "tabs"; }, [] { kit.popup = "index"; }},
+      {"a menu opened", [] { screen.menu = 2; }, [] { screen.menu = -1; }},
+      {"the form opened", [] { form.open = true; }, [] { form.open = false; }},
+      {"the start screen came", [] { screen.intro = true; }, [] { screen.intro = false; }},
+      {"a replay started", [] { engine.replay = true; }, [] { engine.replay = false; }},
+  };
+  for (const Change& c : changes) {
+    kit.popup = "index";
+    beginLayout();
+    int runs = 0;
+    hit(10, 10, 50, 20, [&runs] { runs++; });
+    c.apply();
+    EXPECT_TRUE(pressHit({20, 15})) << c.what;  // taken, so it reaches nothing beneath
+    EXPECT_EQ(runs, 0) << c.what;
+    c.undo();
+    EXPECT_TRUE(pressHit({20, 15})) << c.what;
+    EXPECT_EQ(runs, 1) << c.what;
+  }
+  kit.popup.clear();
 }

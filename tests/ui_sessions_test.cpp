@@ -306,3 +306,23 @@ TEST_F(UiSessionsRescue, ACopyDeletedOrDamagedWhileListedGivesAMessage) {
 }
 
 }  // namespace
+
+TEST_F(UiSessionsTabs, ARowOfTheProjectsPopupWhoseTabHasMovedDoesNothing) {
+  engine.doc.Title = "uno";
+  newTab("dos");
+  newTab("tres");  // tabs: uno, dos; current: tres
+  appSize(1180, 790);
+  kit.popup = "tabs";
+  appPaint();
+  const int x = (kit.sw - 460) / 2 + 12 + 100, row0 = (kit.sh - 382) / 2 + 32 + 25 + 10;
+  // Before the next frame the tabs turn (Ctrl+Tab) and the popup is opened again.
+  cycleTabs();
+  ASSERT_EQ(engine.doc.Title, "uno");
+  kit.popup = "tabs";
+  EXPECT_TRUE(pressHit({x, row0}));  // the row showed "uno", which is no tab now
+  EXPECT_EQ(engine.doc.Title, "uno");
+  EXPECT_EQ(kit.popup, "tabs");
+  appPaint();
+  EXPECT_TRUE(pressHit({x, row0}));  // on a frame of the present the row works
+  EXPECT_NE(engine.doc.Title, "uno");
+}

@@ -1,5 +1,6 @@
 #include "engine/engine_state.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "codec/codec.h"
@@ -71,6 +72,20 @@ void start(int64_t w, int64_t h) {
 }
 
 int maxLayers() { return maxLayers(engine.doc.W, engine.doc.H); }
+
+bool inStack(const Doc& d, int64_t slot) {
+  if (slot < 0 || slot >= kSlots) return false;
+  const int64_t count = std::clamp<int64_t>(d.Count, 0, kSlots);
+  for (int64_t j = 0; j < count; j++)
+    if (d.Order[size_t(j)] == slot) return true;
+  return false;
+}
+
+bool selectLayer(int64_t slot) {
+  if (!inStack(engine.doc, slot)) return false;
+  engine.layer = slot;
+  return true;
+}
 
 void resetEngine() {
   resetReplay();

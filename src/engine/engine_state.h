@@ -87,6 +87,12 @@ void start(int64_t w, int64_t h);
 // The layer limit for the current page.
 int maxLayers();
 
+// Whether slot is one of the page's layers, Order[0..Count).
+bool inStack(const Doc& d, int64_t slot);
+// Makes slot the current layer when it is one of the page's layers; any
+// other slot is refused (false) and the current layer stays.
+bool selectLayer(int64_t slot);
+
 // Today's local date as dd/mm/yyyy.
 std::string today();
 

@@ -35,6 +35,10 @@ Err save(const std::string& path, const std::string& kind, int f) {
   }
   // Below the reader's limit, so every project written can be read back.
   if (project && out.size() > kMaxProjectWrite) return "Proyecto mayor de 95 MB";
+  // A project that reports saved must open again: what is about to be written
+  // gets the checks of opening, and on a fault the old file stays as it was.
+  if (project)
+    if (Err e = checkProject(out)) return e;
   return atomicWrite(path, out);
 }
 

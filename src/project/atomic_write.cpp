@@ -1,6 +1,8 @@
 // Crash-safe replacement of a file: the data goes to a new temporary file
 // beside the target, which is flushed and then renamed over it, so a reader
-// sees either the old file or the complete new one.
+// sees either the old file or the complete new one. A target reached through
+// symbolic links is the file at their end, and only regular files are
+// replaced.
 #include <random>
 
 #include "project/file_ops.h"
@@ -44,7 +46,9 @@ Err createTemporary(const std::string& target, std::string* temp, FileHandle* h)
 Err beginStream(StreamFile& f, const std::string& path) {
   f = StreamFile{};
   f.path = path;
-  if (Err e = createTemporary(path, &f.temp, &f.h)) return e;
+  // A link stays a link: its target is the file replaced.
+  if (Err e = fileOps().target(path, &f.target)) return e;
+  if (Err e = createTemporary(f.target, &f.temp, &f.h)) return e;
   f.open = true;
   return {};
 }
@@ -65,7 +69,11 @@ Err commitStream(StreamFile& f) {
   Err cerr = ops.close(f.h);
   f.open = false;
   if (!werr) werr = cerr;
-  if (!werr) werr = ops.rename(f.temp, f.path);
+  // What stands at the target may have changed while the file was written.
+  std::string now;
+  if (!werr) werr = ops.target(f.target, &now);
+  if (!werr && now != f.target) werr = Err(kNotAFile);  // it became a link meanwhile
+  if (!werr) werr = ops.rename(f.temp, f.target);
   // After a successful rename the name is gone and this does nothing.
   ops.remove(f.temp);
   return werr;

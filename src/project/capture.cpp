@@ -53,7 +53,8 @@ double pressureCurve(double v) {
   return std::pow(q, 100.0 / engine.sensitivity) * (1 - m) + m;
 }
 
-void beginStroke(double x, double y, double v) {
+bool beginStroke(double x, double y, double v) {
+  if (!inStack(engine.doc, engine.layer)) return false;
   engine.active = Pen{};
   engine.patchValid = false;
   engine.stroke = true;
@@ -76,6 +77,7 @@ void beginStroke(double x, double y, double v) {
   s.handDrawn = true;
   engine.doc.Strokes.push_back(std::move(s));
   addSample(x, y, v);
+  return true;
 }
 
 void addSample(double x, double y, double v) {

@@ -5,8 +5,9 @@ namespace tarn {
 
 // The pressure curve: device pressure 0..1 to sample pressure.
 double pressureCurve(double v);
-// Starts a stroke of the current tool at canvas point (x, y).
-void beginStroke(double x, double y, double v);
+// Starts a stroke of the current tool at canvas point (x, y). Nothing starts
+// (false) when the current layer is not one of the page's layers.
+bool beginStroke(double x, double y, double v);
 // One pointer move while a stroke is drawn.
 void addSample(double x, double y, double v);
 // The release.

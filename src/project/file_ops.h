@@ -34,7 +34,15 @@ struct FileOps {
   // Overwrites n bytes already written, at offset; only after the last write,
   // since where the next write would go is left unspecified.
   Err (*writeAt)(FileHandle h, uint64_t offset, const uint8_t* p, size_t n);
+  // The file a write to path replaces: symbolic links (on Windows, reparse
+  // points that link) followed to their end. A missing file is the path
+  // itself; anything there that is not a regular file (a device, a pipe, a
+  // socket, a folder) is refused with kNotAFile.
+  Err (*target)(const std::string& path, std::string* real);
 };
+
+// The refusal of a write whose target exists and is not a regular file.
+inline constexpr const char* kNotAFile = "El destino no es un archivo";
 
 // The platform's calls.
 const FileOps& systemFileOps();

@@ -99,8 +99,44 @@ Err writeAt(FileHandle h, uint64_t offset, const uint8_t* p, size_t n) {
   return {};
 }
 
+// Follows the links one at a time, as the system would, so that the
+// temporary is made in the folder of the file that is finally replaced.
+Err targetOf(const std::string& path, std::string* real) {
+  std::string p = path;
+  for (int links = 0; links <= 40; links++) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return sysErr();
+      *real = p;  // a new file
+      return {};
+    }
+    if (S_ISREG(st.st_mode)) {
+      *real = p;
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) return Err(kNotAFile);
+    std::string to(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    for (;;) {
+      ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+      if (n < 0) return sysErr();
+      if (size_t(n) < to.size()) {
+        to.resize(size_t(n));
+        break;
+      }
+      to.resize(to.size() * 2);  // the link grew since lstat
+    }
+    if (to.empty()) return Err(std::strerror(ENOENT));
+    if (to[0] != '/') {
+      const size_t cut = p.find_last_of('/');
+      if (cut != std::string::npos) to = p.substr(0, cut + 1) + to;
+    }
+    p = std::move(to);
+  }
+  return Err(std::strerror(ELOOP));
+}
+
 const FileOps kSystem = {createNew, writeAll, flush,    closeFile, renameFile,
-                         removeFile, openRead, readSome, sizeHint,  writeAt};
+                         removeFile, openRead, readSome, sizeHint,  writeAt, targetOf};
 
 }  // namespace
 

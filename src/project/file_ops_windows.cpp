@@ -94,8 +94,52 @@ Err writeAt(FileHandle h, uint64_t offset, const uint8_t* p, size_t n) {
   return {};
 }
 
+// The path the system reached through the handle, in the extended form.
+std::string finalPath(HANDLE h) {
+  std::wstring w(MAX_PATH, L'\0');
+  for (int tries = 0; tries < 2; tries++) {
+    DWORD n = GetFinalPathNameByHandleW(h, w.data(), DWORD(w.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < w.size()) {
+      w.resize(n);
+      return narrow(w);
+    }
+    w.resize(n + 1);
+  }
+  return {};
+}
+
+// Opening the name follows its links, as writing through it would; the
+// handle then tells what is there. Only attributes are asked for, so a file
+// another program holds open is still looked at.
+Err targetOf(const std::string& path, std::string* real) {
+  const std::wstring w = winPath(path);
+  const DWORD own = GetFileAttributesW(w.c_str());  // of the name itself: a link is not followed
+  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    if (own == INVALID_FILE_ATTRIBUTES && (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)) {
+      *real = path;  // a new file
+      return {};
+    }
+    // A link to nothing, or a name the system refuses to open.
+    return Err(winError(e));
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool file = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                    !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  // The name the system reached: the end of any links on the way (also the
+  // links Wine makes as the host's own). When it cannot tell, the path as given.
+  std::string reached = file ? finalPath(h) : std::string();
+  CloseHandle(h);
+  if (!file) return Err(kNotAFile);
+  *real = reached.empty() ? path : reached;
+  return {};
+}
+
 const FileOps kSystem = {createNew, writeAll, flush,    closeFile, renameFile,
-                         removeFile, openRead, readSome, sizeHint,  writeAt};
+                         removeFile, openRead, readSome, sizeHint,  writeAt, targetOf};
 
 }  // namespace
 

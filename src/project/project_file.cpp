@@ -154,6 +154,38 @@ Err validate(Doc& d) {
 
 namespace {
 
+// The pages of a parsed project file, each checked and completed.
+Result<OpenedProject> openParsed(Book&& parsed) {
+  OpenedProject o{std::move(parsed), {}};
+  Book& b = o.book;
+  if (b.Pages.empty()) {
+    o.pages.push_back(std::move(b.page));  // the file held a single page
+    b.Index = 0;
+  } else {
+    o.pages = b.Pages.vec();
+  }
+  if (b.Index < 0 || b.Index >= int64_t(o.pages.size())) return fail("Índice inválido");
+  for (Doc& d : o.pages)
+    if (Err e = validate(d)) return std::unexpected(e);
+  return o;
+}
+
+}  // namespace
+
+Result<OpenedProject> openProject(std::span<const uint8_t> bytes) {
+  auto parsed = parseBook(bytes);
+  if (!parsed) return std::unexpected(parsed.error());
+  return openParsed(std::move(*parsed));
+}
+
+Err checkProject(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxProjectRead) return kUnreadable;
+  auto opened = openProject(bytes);
+  return opened ? Err() : opened.error();
+}
+
+namespace {
+
 Err loadFile(const std::string& path, bool ref) {
   bool tooLong = false;
   auto data = readFile(path, kMaxProjectRead, &tooLong);
@@ -170,18 +202,10 @@ Err loadFile(const std::string& path, bool ref) {
   auto parsed = parseBook(*data);
   *data = ByteVec();  // the text is no longer needed while the pages are checked
   if (!parsed) return parsed.error();
-  Book& b = *parsed;
-
-  std::vector<Doc> pages;
-  if (b.Pages.empty()) {
-    pages.push_back(std::move(b.page));  // the file held a single page
-    b.Index = 0;
-  } else {
-    pages = b.Pages.vec();
-  }
-  if (b.Index < 0 || b.Index >= int64_t(pages.size())) return "Índice inválido";
-  for (Doc& d : pages)
-    if (Err e = validate(d)) return e;
+  auto opened = openParsed(std::move(*parsed));
+  if (!opened) return opened.error();
+  Book& b = opened->book;
+  std::vector<Doc>& pages = opened->pages;
 
   // Only now is the current project replaced.
   bool several = pages.size() > 1;

@@ -3,6 +3,7 @@
 // crash-safe file replacement.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "codec/err.h"
 #include "engine/model.h"
@@ -17,6 +18,17 @@ ByteVec encodeDoc(const Doc& d);
 ByteVec encodeBookRecord(const Book& b);
 // Parses a project file's bytes; "Archivo ilegible" on any parse error.
 Result<Book> parseBook(std::span<const uint8_t> bytes);
+
+// A project file's record and its pages, each checked and completed.
+struct OpenedProject {
+  Book book;
+  std::vector<Doc> pages;
+};
+// Reads a project file's bytes as opening does, without making it current.
+Result<OpenedProject> openProject(std::span<const uint8_t> bytes);
+// Whether the bytes would open as a project: the message of the first fault
+// that opening would refuse, or no error.
+Err checkProject(std::span<const uint8_t> bytes);
 
 // Writes the current project (after storing the current page).
 ByteVec encodeBook();

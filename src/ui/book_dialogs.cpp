@@ -109,6 +109,7 @@ void calendarDialog() {
     const std::string text = shortText(std::string(num) + "   " + d.Date + "   " + shownName(d.Title) + "   " + d.Section, 425);
     // The row shows user text, so it is drawn untranslated over an unlabelled button.
     btn(o.X, o.Y + 27 * r, 440, "", i == book.page, [i] {
+      if (i >= int64_t(book.pages.size())) return;  // a page gone since the frame was drawn
       kit.popup.clear();
       if (i != book.page) turnTo(i);
     });

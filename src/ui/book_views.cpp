@@ -90,6 +90,7 @@ void fanCardAt(int64_t i, int k, int side) {
   }
   if (i >= 0 && d.Star) rect(r.x1 - 28, r.y0 - 3, 14, 34, kRibbon);
   hit(r.x0, r.y0, r.dx(), r.dy(), [i] {
+    if (i >= pageCount()) return;  // a page gone since the frame was drawn
     if (i == browse.focusPage) openSelected();
     else nav(i - browse.focusPage, app.flipPages, nowMs());
   });
@@ -190,6 +191,7 @@ void shelfUI() {
 // ---- Two-page view and rotation
 
 void turnFromView(int64_t i) {
+  if (i < 0 || i >= pageCount()) return;  // a page gone since the frame was drawn
   kit.popup.clear();
   if (i != book.page) turnTo(i);
 }

@@ -15,7 +15,7 @@ void hit(int x, int y, int w, int h, std::function<void()> f) {
   IRect r{x, y, x + w, y + h};
   if (r.x1 < r.x0) std::swap(r.x0, r.x1);
   if (r.y1 < r.y0) std::swap(r.y0, r.y1);
-  kit.hits.push_back(Hit{r, std::move(f)});
+  kit.hits.push_back(Hit{r, std::move(f), currentScene()});
 }
 
 void btn(int x, int y, int w, std::string_view text, bool on, std::function<void()> f) {

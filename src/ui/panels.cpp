@@ -142,11 +142,14 @@ void layersPanel(int x, int y, int q, int W) {
     plainText(x + W - 77, y1 + 5, std::to_string(d.Opacity[size_t(slot)]) + "%", ink, fonts.normal);
     bevel(x + 4, y1 + 5, 15, 14, face, false);
     if (!d.Hidden[size_t(slot)]) rect(x + 8, y1 + 9, 7, 6, navy);
+    // The row may meet a press after its layer has left the stack (an undo
+    // before the next frame): then it does nothing.
     hit(x + 2, y1 + 2, 22, 20, [slot] {
+      if (!inStack(engine.doc, slot)) return;
       checkpoint();
       engine.doc.Hidden[size_t(slot)] = !engine.doc.Hidden[size_t(slot)];
     });
-    hit(x + 25, y1 + 2, W - 63, 20, [slot] { engine.layer = slot; });
+    hit(x + 25, y1 + 2, W - 63, 20, [slot] { selectLayer(slot); });
   }
   btn(x + W - 37, y + 2, 19, "^", false, [] { layerList.scroll--; });
   btn(x + W - 37, y + 79, 19, "v", false, [] { layerList.scroll++; });

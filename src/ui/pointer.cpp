@@ -59,7 +59,7 @@ void pressCanvas(const P& p, double v) {
   }
   const int t = engine.tool;
   if (t == 8) return pick(p);
-  if (engine.layer < 0 || engine.layer >= kSlots) return;
+  if (!inStack(d, engine.layer)) return;
   const size_t l = size_t(engine.layer);
   if (d.Protect[l]) {
     engine.message = "Dibujo bloqueado";
@@ -82,7 +82,7 @@ void pressCanvas(const P& p, double v) {
     return;
   }
   if (special(x, y)) return;
-  beginStroke(p.X, p.Y, v);
+  (void)beginStroke(p.X, p.Y, v);
 }
 
 }  // namespace

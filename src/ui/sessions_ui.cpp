@@ -50,8 +50,13 @@ void projectsUI() {
   Pt o = dialogBox("Proyectos abiertos", 460, 382);
   const int x = o.X, y = o.Y;
   plainText(x, y, shortText(tr("Actual") + "   " + currentName(), 415), navy, fonts.normal);
-  for (size_t i = 0; i < sessions.tabs.size(); i++)
-    nameButton(x, y + 25 + 28 * int(i), 432, shortText(tabName(sessions.tabs[i]), 390), false, [i] { resumeTab(i); });
+  for (size_t i = 0; i < sessions.tabs.size(); i++) {
+    // The row's tab, unless the list has changed under the frame since.
+    const std::string key = sessions.tabs[i].Key, file = sessions.tabs[i].File;
+    nameButton(x, y + 25 + 28 * int(i), 432, shortText(tabName(sessions.tabs[i]), 390), false, [i, key, file] {
+      if (i < sessions.tabs.size() && sessions.tabs[i].Key == key && sessions.tabs[i].File == file) resumeTab(i);
+    });
+  }
   const bool room = sessions.tabs.size() < kMaxTabs;
   btn(x, y + 262, 206, "Nuevo en otra pestaña", false, [room] {
     if (!room) return;

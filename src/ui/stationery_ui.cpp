@@ -36,13 +36,16 @@ bool endsWithBrush(const std::string& path) {
 
 // Entry i of the bank becomes the current nib, in use.
 void pickNib(size_t i) {
+  if (i >= stationery.bank.size()) return;
   engine.nib = stationery.bank[i];
   stationery.nibIndex = int(i);
   useNib();
 }
 
 void favouriteButton(int x, int y, int w, size_t i) {
-  btn(x, y, w, "*", stationery.favorites[i], [i] { stationery.favorites[i] = !stationery.favorites[i]; });
+  btn(x, y, w, "*", stationery.favorites[i], [i] {
+    if (i < stationery.favorites.size()) stationery.favorites[i] = !stationery.favorites[i];
+  });
 }
 
 // The test stroke of the current nib at the current size and colour, kept

@@ -22,6 +22,7 @@ void beginModal() {
 bool pressHit(Pt p) {
   for (size_t i = kit.hits.size(); i-- > 0;) {
     if (!inside(kit.hits[i].R, p)) continue;
+    if (!(kit.hits[i].S == currentScene())) return true;
     // A copy: the function may empty or refill the hit list.
     auto f = kit.hits[i].F;
     if (f) f();

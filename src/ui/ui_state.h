@@ -17,11 +17,25 @@ struct Pt {
   bool operator==(const Pt&) const = default;
 };
 
+// What lies on top of the interface: the open popup or dialog, the open
+// menu, the new-project form, the start screen, a running process replay.
+// A hit belongs to the scene it was drawn in.
+struct Scene {
+  std::string popup;
+  int menu = -1;
+  bool form = false, intro = false, replay = false;
+  bool operator==(const Scene&) const = default;
+};
+
+// The scene now (ui/scene.cpp).
+Scene currentScene();
+
 // One clickable area of the current frame. R is normalised (x0 <= x1,
 // y0 <= y1) and half-open: p is inside when x0 <= p.X < x1, y0 <= p.Y < y1.
 struct Hit {
   IRect R;
   std::function<void()> F;
+  Scene S;  // the scene of the frame that drew it
 };
 
 inline bool inside(const IRect& r, Pt p) { return p.X >= r.x0 && p.X < r.x1 && p.Y >= r.y0 && p.Y < r.y1; }
@@ -65,7 +79,10 @@ void beginLayout();
 void beginModal();
 
 // A press at p: runs the last-registered hit containing p. Returns false when
-// no hit contains p (the press then belongs to the canvas).
+// no hit contains p (the press then belongs to the canvas). A press meets the
+// last painted frame; when what that frame showed on top has changed since
+// (a popup or menu closed or opened, the form or start screen came or went),
+// the hit's target is gone and the press does nothing.
 bool pressHit(Pt p);
 
 // Ends the drags (pointer release, loss of focus or capture).

@@ -2,6 +2,7 @@
 // long paths and refusals that come back as text, never as a crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,93 @@ TEST(FileOpsWindows, FailuresComeInTheProgramsOwnWords) {
   const std::string raw = tarn::winError(ERROR_INVALID_FUNCTION);
   EXPECT_FALSE(raw.empty());
   EXPECT_EQ(tarn::windowsMessage(ERROR_INVALID_FUNCTION), "");
+}
+
+#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+#endif
+
+namespace {
+
+std::span<const uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+bool isReparsePoint(const std::string& p) {
+  DWORD a = GetFileAttributesW(tarn::winPath(p).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+TEST(FileOpsWindows, DevicesAndFoldersAreNoTargetToReplace) {
+  wintest::TempDir dir;
+  std::string real;
+  // A missing file is made where it is asked for; a file is replaced in place.
+  const std::string file = dir.path + "\\a.tarn";
+  ASSERT_FALSE(fileOps().target(file, &real));
+  EXPECT_EQ(real, file);
+  ASSERT_EQ(writeFile(file, "uno"), "");
+  ASSERT_FALSE(fileOps().target(file, &real));
+  ASSERT_FALSE(tarn::atomicWrite(file, bytesOf("dos")));
+  EXPECT_EQ(readBack(real), "dos");  // the same file, whatever the spelling
+  // Devices, in every spelling, and a folder are refused, and nothing is written.
+  const std::string folder = dir.path + "\\carpeta.tarn";
+  ASSERT_TRUE(CreateDirectoryW(tarn::winPath(folder).c_str(), nullptr));
+  for (const std::string& p : {std::string("NUL"), std::string("\\\\.\\NUL"), dir.path + "\\NUL", folder}) {
+    EXPECT_EQ(fileOps().target(p, &real).msg, tarn::kNotAFile) << p;
+    EXPECT_EQ(tarn::atomicWrite(p, bytesOf("x")).msg, tarn::kNotAFile) << p;
+  }
+  // The console may not even be looked at without a console: refused either way.
+  EXPECT_TRUE(tarn::atomicWrite("CON", bytesOf("x")));
+  DWORD a = GetFileAttributesW(tarn::winPath(folder).c_str());
+  EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY));
+  // No temporary was left behind anywhere in the folder.
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(tarn::winPath(dir.path + "\\.tarn-*").c_str(), &fd);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+TEST(FileOpsWindows, ASaveThroughASymbolicLinkUpdatesItsTargetAndTheLinkStays) {
+  wintest::TempDir dir;
+  const std::string synced = dir.path + "\\sincronizada";
+  ASSERT_TRUE(CreateDirectoryW(tarn::winPath(synced).c_str(), nullptr));
+  const std::string target = synced + "\\cuaderno.tarn", link = dir.path + "\\cuaderno.tarn";
+  ASSERT_EQ(writeFile(target, "viejo"), "");
+  if (!CreateSymbolicLinkW(tarn::winPath(link).c_str(), tarn::winPath(target).c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "no symbolic links here: " << tarn::winError(GetLastError());
+  if (GetFileAttributesW(tarn::winPath(link).c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the system reported a link it did not make";  // some Wine versions
+  // Wine makes the host's own links, which it does not show as reparse points.
+  const bool shown = isReparsePoint(link);
+  ASSERT_FALSE(tarn::atomicWrite(link, bytesOf("nuevo")));
+  EXPECT_EQ(isReparsePoint(link), shown) << "the link was replaced by a file";
+  EXPECT_EQ(readBack(target), "nuevo");
+  EXPECT_EQ(readBack(link), "nuevo");
+  // A link to a folder is refused like the folder.
+  const std::string toFolder = dir.path + "\\carpeta.tarn";
+  if (CreateSymbolicLinkW(tarn::winPath(toFolder).c_str(), tarn::winPath(synced).c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      GetFileAttributesW(tarn::winPath(toFolder).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    EXPECT_EQ(tarn::atomicWrite(toFolder, bytesOf("x")).msg, tarn::kNotAFile);
+    EXPECT_TRUE(isReparsePoint(toFolder));
+    RemoveDirectoryW(tarn::winPath(toFolder).c_str());
+  }
+  DeleteFileW(tarn::winPath(link).c_str());
+}
+
+TEST(FileOpsWindows, ASaveThroughAHostLinkUnderWineUpdatesItsTarget) {
+  // `make windows-test` makes a link of the host's beside its target.
+  const char* host = std::getenv("TARN_HOST_LINKS");
+  if (!host || !*host) GTEST_SKIP() << "no host links prepared";
+  std::string dir = std::string("Z:") + host;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  const std::string link = dir + "\\cuaderno.tarn", target = dir + "\\real\\cuaderno.tarn";
+  ASSERT_EQ(readBack(target), "old");
+  ASSERT_FALSE(tarn::atomicWrite(link, bytesOf("nuevo")));
+  EXPECT_EQ(readBack(target), "nuevo");  // written at the link's end, not in the link's place
+  EXPECT_EQ(readBack(link), "nuevo");
 }

@@ -315,6 +315,14 @@ const std::map<std::string, Handler>& handlers() {
          Err e = save(l.words[2], l.words[1], engine.frame);
          return e ? "save failed: " + e.msg : "";
        }},
+      {"reopen", one([](const std::string& p) -> Outcome {
+         // Read and checked as opening would, without replacing the open project.
+         bool tooLong = false;
+         auto bytes = readFile(p, kMaxProjectRead, &tooLong);
+         if (!bytes) return "cannot reopen " + p + ": " + bytes.error().msg;
+         Err e = tooLong ? Err("Archivo ilegible") : checkProject(*bytes);
+         return e ? "cannot reopen " + p + ": " + e.msg : "";
+       })},
       {"expect-status", text([](const std::string& t) { return expect("status", t, engine.message); })},
       {"expect-box", text([](const std::string& t) { return expect("message box", t, hs.lastBox); })},
   };
