@@ -1,6 +1,7 @@
 #include "engine/warp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,37 @@ void narrow(double k, double t0, double reach, double cx, int& lo, int& hi) {
   if (a > b) std::swap(a, b);
   lo = std::max(lo, int(std::max(-1e9, std::floor(a))) - 2);
   hi = std::min(hi, int(std::min(1e9, std::ceil(b))) + 3);
+}
+
+constexpr uint32_t kClear = 0;
+
+// The terms of one row's inverse map.
+struct RowLookups {
+  const double *cs, *sn;
+  double dys, dyc, kx, ky, dw, dh, hw, hh, bx, by, reachU, reachV;
+};
+
+// The source pixel of each column in [lo, hi), in the selection's box, or a
+// negative U for none: arithmetic only, which the compiler vectorises.
+inline __attribute__((always_inline)) void lookups(const RowLookups& r, int lo, int hi, int32_t* outU, int32_t* outV) {
+  for (int x = lo; x < hi; x++) {
+    const double u = (r.cs[x] + r.dys) * r.kx, v = (-r.sn[x] + r.dyc) * r.ky;
+    const double fu = 1 - std::fabs(2 * u / r.dw), fv = 1 - std::fabs(2 * v / r.dh);
+    const double influence = (fu > 0 ? fu : 0.0) * (fv > 0 ? fv : 0.0);
+    const double U = u + r.hw - r.bx * influence, V = v + r.hh - r.by * influence;
+    const bool hit = (std::fabs(u) <= r.reachU) & (std::fabs(v) <= r.reachV) & (U >= 0) & (U < r.dw) & (V >= 0) &
+                     (V < r.dh);
+    outU[x] = hit ? int32_t(hit ? U : 0.0) : -1;
+    outV[x] = int32_t(hit ? V : 0.0);
+  }
+}
+// The same operations four columns at a time (no fused multiply-add: the
+// values stay those of the formula).
+__attribute__((target("avx2"))) void lookupsAvx2(const RowLookups& r, int lo, int hi, int32_t* outU, int32_t* outV) {
+  lookups(r, lo, hi, outU, outV);
+}
+void lookupsPlain(const RowLookups& r, int lo, int hi, int32_t* outU, int32_t* outV) {
+  lookups(r, lo, hi, outU, outV);
 }
 
 }  // namespace
@@ -68,13 +100,27 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
   // the image and nothing lies below it.
   const bool plain = !sel && r.x0 >= 0 && r.y0 >= 0 && r.x1 <= m.w && r.y1 <= m.h;
   constexpr int kBand = 16;
+  // Bands of rows, and within a band blocks of columns, so that the source
+  // pixels a block looks up lie close together whatever the turn.
+  constexpr int kBlock = 128;
   parallelFor(size_t((O.h + kBand - 1) / kBand), [&](size_t band) {
-    const int y1 = std::min(O.h, int(band + 1) * kBand);
-    std::vector<double> lookU(size_t(O.w)), lookV(size_t(O.w));
-    for (int y = int(band) * kBand; y < y1; y++) {
+    const int y0 = int(band) * kBand, y1 = std::min(O.h, y0 + kBand);
+    std::array<int, kBand> los{}, his{};
+    for (int y = y0; y < y1; y++) {
       uint8_t* row = O.row(y);
+      const double dy = y + 0.5 - cy;
+      int lo = 0, hi = O.w;
+      if (w > 0 && h > 0) {
+        narrow(c * kx, dy * s * kx, reachU, cx, lo, hi);
+        narrow(-s * ky, dy * c * ky, reachV, cx, lo, hi);
+      }
+      lo = std::max(lo, 0), hi = std::max(lo, std::min(hi, w > 0 && h > 0 ? O.w : 0));
+      los[size_t(y - y0)] = lo, his[size_t(y - y0)] = hi;
       // What stays: the unselected pixels (nothing without a selection).
-      if (!sel || y >= m.h) {
+      if (plain) {
+        std::memset(row, 0, size_t(lo) * 4);
+        std::memset(row + size_t(hi) * 4, 0, size_t(O.w - hi) * 4);
+      } else if (!sel || y >= m.h) {
         std::memset(row, 0, size_t(O.w) * 4);
       } else {
         std::memcpy(row, m.row(y), size_t(std::min(O.w, m.w)) * 4);
@@ -84,46 +130,39 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
             if (al[x]) std::memset(row + size_t(x) * 4, 0, 4);
         }
       }
-      if (w <= 0 || h <= 0) continue;
-      const double dy = y + 0.5 - cy, dys = dy * s, dyc = dy * c;
-      int lo = 0, hi = O.w;
-      narrow(c * kx, dys * kx, reachU, cx, lo, hi);
-      narrow(-s * ky, dyc * ky, reachV, cx, lo, hi);
-      lo = std::max(lo, 0), hi = std::min(hi, O.w);
-      // The lookups of the row first, in a loop of arithmetic only that the
-      // compiler vectorises; a lookup that misses gets a negative U.
-      const double* cs = dxc.data();
-      const double* sn = dxs.data();
-      double* outU = lookU.data();
-      double* outV = lookV.data();
-      for (int x = lo; x < hi; x++) {
-        const double u = (cs[x] + dys) * kx, v = (-sn[x] + dyc) * ky;
-        const double fu = 1 - std::abs(2 * u / dw), fv = 1 - std::abs(2 * v / dh);
-        const double influence = (fu > 0 ? fu : 0.0) * (fv > 0 ? fv : 0.0);
-        const double U = u + hw - bx * influence, V = v + hh - by * influence;
-        const bool hit = (std::abs(u) <= reachU) & (std::abs(v) <= reachV) & (U >= 0) & (U < dw) & (V >= 0) & (V < dh);
-        outU[x] = hit ? U : -1.0;
-        outV[x] = V;
-      }
-      if (plain) {
-        // Nothing stays under the selection: each hit is a plain copy.
-        for (int x = lo; x < hi; x++) {
-          if (lookU[size_t(x)] < 0) continue;
-          uint32_t px;
-          std::memcpy(&px, m.at(r.x0 + int(lookU[size_t(x)]), r.y0 + int(lookV[size_t(x)])), 4);
-          if (px >> 24) std::memcpy(row + size_t(x) * 4, &px, 4);
-        }
-        continue;
-      }
-      for (int x = lo; x < hi; x++) {
-        if (lookU[size_t(x)] < 0) continue;
-        uint8_t src[4];
-        if (!source(int(lookU[size_t(x)]), int(lookV[size_t(x)]), src)) continue;
-        uint8_t* d = row + size_t(x) * 4;
-        const uint32_t ia = 255 - src[3];
-        for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + div255(d[k] * ia)));
-      }
     }
+    std::array<int32_t, kBlock> lookU, lookV;
+    for (int c0 = 0; c0 < O.w; c0 += kBlock)
+      for (int y = y0; y < y1; y++) {
+        const int lo = std::max(los[size_t(y - y0)], c0), hi = std::min(his[size_t(y - y0)], c0 + kBlock);
+        if (lo >= hi) continue;
+        const double dy = y + 0.5 - cy;
+        const RowLookups terms{dxc.data() + c0, dxs.data() + c0, dy * s, dy * c, kx, ky, dw, dh, hw, hh, bx, by,
+                               reachU, reachV};
+        int32_t* outU = lookU.data();
+        int32_t* outV = lookV.data();
+        if (avx2()) lookupsAvx2(terms, lo - c0, hi - c0, outU, outV);
+        else lookupsPlain(terms, lo - c0, hi - c0, outU, outV);
+        uint8_t* row = O.row(y) + size_t(c0) * 4;
+        if (plain) {
+          // Nothing stays under the selection: each pixel is its source or nothing.
+          uint32_t* out = reinterpret_cast<uint32_t*>(row);
+          for (int x = lo - c0; x < hi - c0; x++) {
+            uint32_t px = 0;
+            if (outU[x] >= 0) std::memcpy(&px, m.at(r.x0 + outU[x], r.y0 + outV[x]), 4);
+            std::memcpy(out + x, px >> 24 ? &px : &kClear, 4);
+          }
+          continue;
+        }
+        for (int x = lo - c0; x < hi - c0; x++) {
+          if (outU[x] < 0) continue;
+          uint8_t src[4];
+          if (!source(outU[x], outV[x], src)) continue;
+          uint8_t* d = row + size_t(x) * 4;
+          const uint32_t ia = 255 - src[3];
+          for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + div255(d[k] * ia)));
+        }
+      }
   });
 }
 
