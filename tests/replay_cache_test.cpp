@@ -102,6 +102,27 @@ TEST_F(ReplayCache, TurningBackToAPageReplaysNothing) {
   exact("second page again");
 }
 
+TEST_F(ReplayCache, ResumingFromAReplayPositionStartsFromAKeyframe) {
+  // A page opened cold leaves keyframes along its slots; "Retomar desde
+  // aquí" deep inside it replays only the strokes above the nearest one.
+  drawMany(300);
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("tarn-resume-" + std::to_string(getpid()) + ".tarn")).string();
+  ASSERT_FALSE(atomicWrite(file, encodeBook()));
+  resetEngine();
+  resetLayerCache();
+  ASSERT_FALSE(load(file, false));
+  std::filesystem::remove(file);
+  ASSERT_GT(liveTileBytes(), 0u);
+  for (size_t pos : {size_t(131), size_t(250), size_t(77)}) {
+    const uint64_t n = replays([&] { resume(pos, 3); });
+    EXPECT_LT(n, 3 * keyframeSpacing(100) + 1) << pos;  // at most a spacing on each of the three slots
+    exact("resumed");
+    undo();
+    exact("resume undone");
+  }
+}
+
 TEST_F(ReplayCache, AFailedOpenLeavesPageCacheAndHistory) {
   drawMany(10);
   undo();
