@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/engine_state.h"
 #include "engine/stationery.h"
+#include "engine/warp.h"
 #include "engine/process_replay.h"
 #include "engine/replay.h"
 #include "export/motion_kinds.h"
@@ -16,6 +17,10 @@
 #include "project/program_folder.h"
 #include "project/rescue.h"
 #include "project/sessions.h"
+#include "tools/fill.h"
+#include "tools/layers.h"
+#include "tools/selection.h"
+#include "ui/book_cards.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -117,6 +122,16 @@ void startApp() {
   resetForm();
   resetClip();
   resetDrops();
+  // Every other module too: start-up is also how a test gets a fresh
+  // program, and nothing of an earlier run may be left open (a prompt, a
+  // fill setting, a layer list scrolled away).
+  resetMenus();
+  resetFill();
+  resetOverlays();
+  resetLayerList();
+  resetWarp();
+  resetLibrary();
+  resetCardCache();
   findProgramFolder(host.cacheDir);
   showRebuildProgress(kProgressAfter);
   readList(programFolder.folder);
