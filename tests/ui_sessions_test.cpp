@@ -1,11 +1,15 @@
 // The open projects and rescue copies from the interface: tabs that keep
 // their work apart, Ctrl+Tab, the tab limit, the close questions over every
 // combination, the once-a-second rescue step and opening a copy.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/stationery.h"
 #include "engine_fixture.h"
 #include "engine/history_state.h"
+#include "project/file_ops.h"
 #include "project/program_folder.h"
 #include "export/save_kinds.h"
 #include "project/project_file.h"
@@ -247,6 +251,63 @@ TEST_F(UiSessionsRescue, ParkingAChangedProjectCopiesIt) {
   waitRescueWriters();
   EXPECT_EQ(copies(), 1u);
   newTab("C");  // B has no changes: no copy
+  waitRescueWriters();
+  EXPECT_EQ(copies(), 1u);
+}
+
+// The writer held in the middle of a copy, as a slow disk holds it.
+std::atomic<bool> writerHeld{false};
+Err heldWrite(FileHandle h, const uint8_t* p, size_t n) {
+  while (writerHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return systemFileOps().write(h, p, n);
+}
+
+TEST_F(UiSessionsRescue, ATabParkedWhileACopyIsWrittenIsCopiedAfterIt) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");  // A's copy starts and is held
+  ASSERT_EQ(rescueWritersRunning(), 1);
+  draw();
+  draw();
+  newTab("C");  // B waits for the writer
+  writerHeld = false;
+  waitRescueWriters();
+  fileOps() = saved;
+  EXPECT_EQ(copies(), 1u);
+  advance(1100);  // the next rescue step starts B's copy, though C has no changes
+  waitRescueWriters();
+  ASSERT_EQ(copies(), 2u);
+  std::vector<std::string> titles;
+  for (auto& e : fs::directory_iterator(backupDir())) {
+    auto b = parseBook(*readFile(e.path().string(), kMaxProjectRead));
+    ASSERT_TRUE(b);
+    titles.push_back(b->Pages[0].Title + ":" + std::to_string(b->Pages[0].Strokes.size()));
+  }
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"A:1", "B:2"}));
+  advance(3000);
+  waitRescueWriters();
+  EXPECT_EQ(copies(), 2u) << "one copy per parking";
+}
+
+TEST_F(UiSessionsRescue, AQueuedCopyIsDroppedWhenItsTabIsResumed) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");
+  draw();
+  newTab("C");  // B queued
+  resumeTab(1);  // B is current again: its copy comes from the rescue check
+  ASSERT_EQ(engine.doc.Title, "B");
+  writerHeld = false;
+  waitRescueWriters();
+  fileOps() = saved;
+  advance(1100);
   waitRescueWriters();
   EXPECT_EQ(copies(), 1u);
 }
