@@ -17,6 +17,7 @@
 #include "project/sessions.h"
 #include "project_fixture.h"
 #include "ui/keys.h"
+#include "ui/start_file.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
@@ -310,6 +311,71 @@ TEST_F(UiSessionsRescue, AQueuedCopyIsDroppedWhenItsTabIsResumed) {
   advance(1100);
   waitRescueWriters();
   EXPECT_EQ(copies(), 1u);
+}
+
+// The session ends with a copy being written: nothing is asked, the copy
+// is waited for, every changed project gets a copy of its own, the settings
+// are written, and the program started again offers the copies.
+TEST_F(UiSessionsRescue, TheSessionsEndCopiesEveryChangedProjectAndTheSettings) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");  // A's copy is held in the writer
+  const std::string keyA = sessions.tabs[0].Key;
+  newTab("C");  // B has no changes
+  draw();
+  draw();
+  const std::string keyC = rescueKey();
+  engine.sensitivity = 150;  // a setting changed in this run
+  app.sound = true;
+  std::thread disk([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    writerHeld = false;
+  });
+  EXPECT_TRUE(appEndSession());
+  disk.join();
+  fileOps() = saved;
+  EXPECT_TRUE(boxes.empty()) << boxes[0].first;
+  EXPECT_EQ(rescueWritersRunning(), 0);
+  auto count = [&](const std::string& key) {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(backupDir()))
+      if (e.path().filename().string().ends_with("_" + key + ".tarn")) n++;
+    return n;
+  };
+  EXPECT_EQ(count(keyA), 2u);  // the parking's copy and the session's end's
+  EXPECT_EQ(count(keyC), 1u);
+  EXPECT_EQ(copies(), 3u);
+  EXPECT_TRUE(fs::exists(folderFile("opciones.json")));
+  EXPECT_TRUE(fs::exists(folderFile("papeleria.json")));
+  EXPECT_TRUE(engine.dirty) << "nothing was saved as a project";
+
+  EXPECT_TRUE(appEndSession());  // the session's end told twice: copied once
+  EXPECT_EQ(copies(), 3u);
+  draw();
+  EXPECT_TRUE(appEndSession());  // changed since: copied again
+  EXPECT_EQ(count(keyC), 2u);
+
+  // Restarted by the system: the recovery list, newest first, in place of the form.
+  startApp();
+  findProgramFolder(host.cacheDir);
+  openAtStart(kRescueArgument);
+  EXPECT_EQ(kit.popup, "rescues");
+  EXPECT_FALSE(form.open);
+  ASSERT_EQ(sessions.rescueFiles.size(), 5u);  // three of A, two of C
+  action("restore:" + sessions.rescueFiles[0]);
+  EXPECT_EQ(engine.doc.Title, "C");
+  EXPECT_EQ(engine.doc.Strokes.size(), 3u);
+}
+
+TEST_F(UiSessionsRescue, TheSessionsEndWithNothingChangedWritesOnlyTheSettings) {
+  app.sound = true;
+  EXPECT_TRUE(appEndSession());
+  EXPECT_EQ(copies(), 0u);
+  EXPECT_TRUE(fs::exists(folderFile("papeleria.json")));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(UiSessionsRescue, ACopyOpensAsANewUntitledProject) {

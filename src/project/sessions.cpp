@@ -122,4 +122,27 @@ void backups() {
   sessions.rescuePos = 0;
 }
 
+int rescueAll() {
+  if (programFolder.recovery.empty()) return 0;
+  waitRescueWriters();  // the copy being written finishes first
+  const std::string dir = backupDir();
+  int failed = 0;
+  auto write = [&](const std::string& key, const Book& b) {
+    if (writeBackup(dir, key, b, nowNs())) failed++;
+  };
+  auto laterHas = [&](const std::string& key) {
+    if (engine.dirty && key == rescueKey()) return true;
+    for (const Workspace& w : sessions.tabs)
+      if (w.Dirty && w.Key == key) return true;
+    return false;
+  };
+  for (const Workspace& q : sessions.queued)
+    if (!laterHas(q.Key)) write(q.Key, q.B);
+  sessions.queued.clear();
+  for (const Workspace& w : sessions.tabs)
+    if (w.Dirty) write(w.Key, w.B);
+  if (engine.dirty) write(rescueKey(), bundle());
+  return failed;
+}
+
 }  // namespace tarn

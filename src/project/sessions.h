@@ -60,4 +60,11 @@ void startBackup(Book b);
 // Lists the rescue copies into rescueFiles from the first row.
 void backups();
 
+// The session ends (log-off, shutdown, an update's restart): a copy of every
+// project with unsaved changes, the current one, the changed tabs and the
+// copies still waiting, written at once on this thread once the copy being
+// written is done. A rehearsal is copied as it stands. Returns how many
+// copies could not be written.
+int rescueAll();
+
 }  // namespace tarn

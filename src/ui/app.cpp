@@ -188,7 +188,6 @@ void appPaint() {
 
 bool appClose() {
   if (app.modal) return false;
-  finishReplay();
   app.modal = true;
   bool ok = true;
   for (const Workspace& w : sessions.tabs)
@@ -198,12 +197,27 @@ bool appClose() {
     }
   ok = ok && (!engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes);
   if (ok) {
+    finishReplay();  // only now: a refused close leaves a running replay running
     waitRescueWriters();
     saveOptions();
     preferences(true);
   }
   app.modal = false;
   return ok;
+}
+
+bool appEndSession() {
+  // The query and the end of one session, or a signal after them: the same
+  // state is copied once.
+  if (app.sessionSaved == engine.revision + 1) return app.sessionOk;
+  const bool was = app.modal;
+  app.modal = true;
+  app.sessionOk = rescueAll() == 0;
+  saveOptions();
+  preferences(true);
+  app.modal = was;
+  app.sessionSaved = engine.revision + 1;
+  return app.sessionOk;
 }
 
 void appLoseFocus() {

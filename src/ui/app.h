@@ -24,6 +24,10 @@ struct AppState {
   // Studio options read by this layer.
   bool sound = false;     // system sounds after a save
   bool flipPages = true;  // animate page turns
+  // The session's end: the revision (+ 1) whose projects were copied, and
+  // whether every copy was written.
+  uint64_t sessionSaved = 0;
+  bool sessionOk = true;
 };
 
 extern AppState app;
@@ -44,6 +48,12 @@ void appPaint();
 // The user asks to close the window: the close questions. True when the
 // window may be destroyed (settings are written by then).
 bool appClose();
+// The session ends (log-off, shutdown, an update's restart, a terminating
+// signal) and nobody is there to answer a question: every project with
+// unsaved changes gets a rescue copy, waiting for the writer, and the
+// settings are written. Asks nothing; the host ends the process after it.
+// True when every copy was written.
+bool appEndSession();
 // Focus or mouse capture lost: any held press ends as a release.
 void appLoseFocus();
 

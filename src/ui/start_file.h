@@ -10,6 +10,11 @@ namespace tarn {
 // new-project form; any other path is imported as a layer of the new page,
 // as dropping the file would. A path that cannot be opened gets the
 // program's error box and leaves the start as it was.
+// kRescueArgument in place of a path opens the recovery list instead.
 void openAtStart(const std::string& path);
+
+// What the system gives a program it restarts after ending the session
+// (Windows' restart after an update): the rescue copies are offered.
+inline constexpr const char* kRescueArgument = "--recuperar";
 
 }  // namespace tarn
