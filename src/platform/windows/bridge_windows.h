@@ -26,6 +26,11 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // device's range, tilts only where the pen reports them.
 PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y);
 
+// Registers the program to be started again after an update or a restart
+// of the system; with rescues, the restarted program offers the rescue
+// copies (kRescueArgument).
+void registerRestart(bool rescues);
+
 // Shows kit.screen in the window now, without laying the interface out.
 void presentNow();
 
