@@ -151,7 +151,7 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-session-test windows-test windows-deps
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -189,3 +189,10 @@ windows-test: windows
 windows-smoke: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/smoke.sh $(WIN_BUILD) $(BUILD)
+
+# The session ended under Wine (wineboot --end-session) with a drawing
+# unsaved: a rescue copy without a question, then the restarted program
+# offers it and opens it; screenshots in $(WIN_BUILD)/session-end/.
+windows-session-test: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/session_end.sh $(WIN_BUILD) $(BUILD)
