@@ -8,7 +8,8 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
-  dpkg-dev lintian ffmpeg qpdf poppler-utils
+  dpkg-dev lintian ffmpeg qpdf poppler-utils \
+  python3-gi dbus-daemon
 
 .PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 

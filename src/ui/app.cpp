@@ -6,6 +6,7 @@
 #include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/history_state.h"
 #include "engine/stationery.h"
 #include "engine/warp.h"
 #include "engine/process_replay.h"
@@ -133,6 +134,7 @@ void startApp() {
   resetLibrary();
   resetCardCache();
   findProgramFolder(host.cacheDir);
+  sessions.recovered = nowMs();  // the first copy comes 30 s into the work, as after opening a project
   showRebuildProgress(kProgressAfter);
   readList(programFolder.folder);
   preferences(false);
@@ -206,17 +208,29 @@ bool appClose() {
   return ok;
 }
 
+namespace {
+
+// What the work looks like to the session's end: no input and no new
+// stroke, step or tab since the last copies means nothing new to copy (the
+// animation alone changes the revision).
+std::vector<int64_t> workMark() {
+  return {screen.lastInput, int64_t(engine.doc.Strokes.size()), int64_t(hist.history.size()),
+          int64_t(hist.future.size()), int64_t(sessions.tabs.size()), int64_t(book.page), engine.dirty};
+}
+
+}  // namespace
+
 bool appEndSession() {
   // The query and the end of one session, or a signal after them: the same
-  // state is copied once.
-  if (app.sessionSaved == engine.revision + 1) return app.sessionOk;
+  // work is copied once.
+  if (!app.sessionSaved.empty() && app.sessionSaved == workMark()) return app.sessionOk;
   const bool was = app.modal;
   app.modal = true;
   app.sessionOk = rescueAll() == 0;
   saveOptions();
   preferences(true);
   app.modal = was;
-  app.sessionSaved = engine.revision + 1;
+  app.sessionSaved = workMark();
   return app.sessionOk;
 }
 

@@ -4,6 +4,7 @@
 // A host (Win32, GTK, the scripted headless one) turns its own events into
 // these calls and copies kit.screen to its window after appPaint.
 #include <cstdint>
+#include <vector>
 
 namespace tarn {
 
@@ -24,9 +25,9 @@ struct AppState {
   // Studio options read by this layer.
   bool sound = false;     // system sounds after a save
   bool flipPages = true;  // animate page turns
-  // The session's end: the revision (+ 1) whose projects were copied, and
+  // The session's end: a mark of the work it copied (none yet), and
   // whether every copy was written.
-  uint64_t sessionSaved = 0;
+  std::vector<int64_t> sessionSaved;
   bool sessionOk = true;
 };
 
