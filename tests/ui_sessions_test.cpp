@@ -361,7 +361,7 @@ TEST_F(UiSessionsRescue, TheSessionsEndCopiesEveryChangedProjectAndTheSettings) 
   // Restarted by the system: the recovery list, newest first, in place of the form.
   startApp();
   findProgramFolder(host.cacheDir);
-  openAtStart(kRescueArgument);
+  openAtStart(std::string(kRescueArgument));
   EXPECT_EQ(kit.popup, "rescues");
   EXPECT_FALSE(form.open);
   ASSERT_EQ(sessions.rescueFiles.size(), 5u);  // three of A, two of C

@@ -3,6 +3,7 @@
 // "Open with" on an image, `tarn FILE` in a terminal). Every window host
 // calls this once its window is up, so that an error box has it beneath.
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -15,6 +16,6 @@ void openAtStart(const std::string& path);
 
 // What the system gives a program it restarts after ending the session
 // (Windows' restart after an update): the rescue copies are offered.
-inline constexpr const char* kRescueArgument = "--recuperar";
+inline constexpr std::string_view kRescueArgument = "--recuperar";
 
 }  // namespace tarn

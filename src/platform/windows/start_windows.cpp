@@ -37,7 +37,7 @@ void openCommandLine(const wchar_t* commandLine) {
   LocalFree(argv);
   if (given.empty()) return;
   // Restarted by the system after the session's end: the rescue copies.
-  if (given == widen(kRescueArgument)) return openAtStart(kRescueArgument);
+  if (given == widen(kRescueArgument)) return openAtStart(std::string(kRescueArgument));
   openAtStart(narrow(absolutePath(given)));
 }
 
