@@ -8,7 +8,8 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev \
   fonts-noto-core fonts-noto-cjk fonts-symbola python3-fonttools \
   libgtk-3-dev desktop-file-utils shared-mime-info xvfb xdotool imagemagick x11-utils xclip python3 python3-pil \
-  dpkg-dev lintian ffmpeg qpdf poppler-utils appstream
+  dpkg-dev lintian ffmpeg qpdf poppler-utils appstream \
+  python3-gi dbus-daemon
 
 .PHONY: deps build test bench run install deb deb-test clean check-sanitize check-thread fuzz fuzz-deps fuzz-seeds
 
@@ -156,8 +157,8 @@ WIN_OPTIONAL = googletest $(shell grep -qi libzip CMakeLists.txt && echo libzip)
 
 WINE_RUN ?= ../shared/tools/wine-run
 
-.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-test windows-deps \
-  windows-wintab windows-thumbnail-test windows-dpi-test
+.PHONY: windows windows-package windows-installer windows-installer-test windows-smoke windows-session-test windows-test \
+  windows-deps windows-wintab windows-thumbnail-test windows-dpi-test
 
 windows-deps: deps
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_PACKAGES)"
@@ -218,3 +219,10 @@ windows-smoke: windows build
 windows-wintab: windows build
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
 	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/wintab_smoke.sh $(WIN_BUILD) $(BUILD)
+
+# The session ended under Wine (wineboot --end-session) with a drawing
+# unsaved: a rescue copy without a question, then the restarted program
+# offers it and opens it; screenshots in $(WIN_BUILD)/session-end/.
+windows-session-test: windows build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WIN_SMOKE_PACKAGES)"
+	WINE_RUN=$(abspath $(WINE_RUN)) scripts/windows/session_end.sh $(WIN_BUILD) $(BUILD)

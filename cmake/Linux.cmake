@@ -29,6 +29,11 @@ if(GTK3_FOUND AND CAIRO_FOUND)
   add_test(NAME gtk_smoke COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/smoke.sh
     $<TARGET_FILE:tarn> ${CMAKE_BINARY_DIR}/smoke)
   set_tests_properties(gtk_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The session's end: SIGTERM and a session manager on a private bus
+  # leave a rescue copy of the unsaved drawing (scripts/linux/session_end.sh).
+  add_test(NAME gtk_session_end COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/session_end.sh
+    $<TARGET_FILE:tarn> $<TARGET_FILE:tarn-cli> ${CMAKE_BINARY_DIR}/session-end)
+  set_tests_properties(gtk_session_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   # The window at GDK's scale 2: sharp 2 x 2 pixels and strokes under the pointer.
   add_test(NAME gtk_hidpi COMMAND ${CMAKE_SOURCE_DIR}/scripts/linux/hidpi.sh
     $<TARGET_FILE:tarn> $<TARGET_FILE:tarn-cli> ${CMAKE_BINARY_DIR}/hidpi)

@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "export/save_kinds.h"
 #include "project/project_file.h"
+#include "cli_path.h"
 
 using namespace tarn;
 namespace fs = std::filesystem;
@@ -23,9 +24,8 @@ struct CliRun { int code; std::string out, err; };
 std::string scratch() { return fs::temp_directory_path() / ("tarn-cli-test-" + std::to_string(getpid())); }
 
 CliRun cli(const std::string& args) {
-  const char* exe = std::getenv("TARN_CLI");
   std::string dir = scratch();
-  std::string cmd = std::string(exe ? exe : "tarn-cli") + " " + args + " >" + dir + "/out 2>" + dir + "/err";
+  std::string cmd = tarnCliCommand() + " " + args + " >" + dir + "/out 2>" + dir + "/err";
   int rc = std::system(cmd.c_str());
   auto slurp = [](const std::string& p) { std::ifstream f(p); std::stringstream s; s << f.rdbuf(); return s.str(); };
   return {WEXITSTATUS(rc), slurp(dir + "/out"), slurp(dir + "/err")};

@@ -12,6 +12,7 @@
 
 #include "engine_fixture.h"
 #include "export/save_kinds.h"
+#include "cli_path.h"
 
 using namespace tarn;
 namespace fs = std::filesystem;
@@ -48,9 +49,8 @@ struct ExportToolsTest : EngineTest {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string exported(const std::string& kind, const std::string& ext) {
-    const char* exe = std::getenv("TARN_CLI");
     std::string out = (dir / (kind + "." + ext)).string();
-    auto [ok, text] = run(std::string(exe ? exe : "tarn-cli") + " export " + project + " " + kind + " " + out + " 2>&1");
+    auto [ok, text] = run(tarnCliCommand() + " export " + project + " " + kind + " " + out + " 2>&1");
     EXPECT_TRUE(ok) << kind << ": " << text;
     return out;
   }
@@ -123,10 +123,9 @@ TEST_F(ExportToolsTest, VideosDecodeEveryFrameAtTheirRateAndLength) {
 
 TEST_F(ExportToolsTest, FullResolutionVideosDecodeEveryFrameAtTheirRate) {
   if (!have("ffprobe") || !have("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
-  const char* exe = std::getenv("TARN_CLI");
   for (const char* ext : {"mp4", "avi"}) {
     std::string f = (dir / (std::string("full.") + ext)).string();
-    auto [made, text] = run(std::string(exe ? exe : "tarn-cli") + " video " + project + " " + f + " --fps 10 --seconds 2 2>&1");
+    auto [made, text] = run(tarnCliCommand() + " video " + project + " " + f + " --fps 10 --seconds 2 2>&1");
     ASSERT_TRUE(made) << text;
     auto [dec, err] = run("ffmpeg -v error -i " + f + " -f null - 2>&1");
     EXPECT_TRUE(dec && err.empty()) << ext << ": " << err;

@@ -16,6 +16,7 @@
 #include "export/process_video.h"
 #include "export/save_kinds.h"
 #include "project/file_ops.h"
+#include "cli_path.h"
 
 using namespace tarn;
 using namespace containertest;
@@ -149,9 +150,8 @@ struct CliRun {
 };
 
 CliRun videoCli(const fs::path& dir, const std::string& args) {
-  const char* exe = std::getenv("TARN_CLI");
   const std::string err = (dir / "err").string();
-  int rc = std::system((std::string(exe ? exe : "tarn-cli") + " video " + args + " >/dev/null 2>" + err).c_str());
+  int rc = std::system((tarnCliCommand() + " video " + args + " >/dev/null 2>" + err).c_str());
   std::ifstream in(err);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   return {WEXITSTATUS(rc), text};

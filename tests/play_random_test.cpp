@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include "cli_path.h"
 
 namespace fs = std::filesystem;
 
@@ -116,8 +117,7 @@ TEST(PlayRandom, AMinuteOfRandomInputRunsClean) {
     const unsigned seed = 2026;
     fs::path script = dir / ("random" + std::to_string(seed) + ".play");
     std::ofstream(script) << randomScript(seed);
-    const char* env = std::getenv("TARN_CLI");
-    std::string exe = env ? env : (fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli").string();
+    const std::string exe = tarnCli();
     // From the start screen and the new-project form, as a user meets them.
     {
       std::string cmd = "cd '" + dir.string() + "' && timeout 600 '" + exe + "' play '" + script.string() +

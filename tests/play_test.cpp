@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "project/pages.h"
 #include "project/project_file.h"
+#include "cli_path.h"
 
 using namespace tarn;
 namespace fs = std::filesystem;
@@ -50,9 +51,7 @@ struct PlayTest : ::testing::Test {
   }
   // Runs `tarn-cli play ARGS SCRIPT` with the test's folder as the current one.
   PlayRun play(const std::string& args, const fs::path& script) {
-    const char* env = std::getenv("TARN_CLI");
-    // Without the variable: the tarn-cli built beside this test program.
-    std::string exe = env ? env : (fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli").string();
+    const std::string exe = tarnCli();
     std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' play " + args + " '" +
                       script.string() + "' >out.txt 2>err.txt";
     int rc = std::system(cmd.c_str());
@@ -322,7 +321,7 @@ TEST_F(PlayTest, ABookMadePageByPageReopensWithEveryPageAndFlipsAsAGif) {
   differ("fan_turning.png", "fan_turned.png");
   differ("fan.png", "shelf.png");
 
-  const std::string exe = fs::read_symlink("/proc/self/exe").parent_path() / "tarn-cli";
+  const std::string exe = tarnCli();
   PlayRun info = run("'" + exe + "' info book.tarn");
   EXPECT_NE(info.out.find("\"pages\":3,\"index\":2,\"notebook\":true"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("\"title\":\"Tercera\""), std::string::npos) << info.out;

@@ -62,12 +62,32 @@ TEST_F(ProgramFolderTest, OffWithoutACacheDirectoryOrWhenAFileStandsInTheWay) {
 }
 
 TEST_F(ProgramFolderTest, OffInAReadOnlyCacheDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  // The superuser writes into folders without write permission: for it the
+  // program's own folder is blocked by a file standing where it should be,
+  // and by a folder of a file system that nobody may write (/proc).
+  const bool superuser = geteuid() == 0;
   fs::create_directories(tmp.file("ro"));
   fs::permissions(tmp.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-  findProgramFolder(tmp.file("ro"));
-  EXPECT_TRUE(programFolder.folder.empty());
+  if (!superuser) {
+    findProgramFolder(tmp.file("ro"));
+    EXPECT_TRUE(programFolder.folder.empty());
+  }
   fs::permissions(tmp.file("ro"), fs::perms::owner_all);
+
+  fs::create_directories(tmp.file("ro2/Quill Harbor"));
+  projtest::writeText(tmp.file("ro2/Quill Harbor/Tarn Paint"), "x");
+  fs::permissions(tmp.file("ro2/Quill Harbor"), fs::perms::owner_read | fs::perms::owner_exec);
+  findProgramFolder(tmp.file("ro2"));
+  EXPECT_TRUE(programFolder.folder.empty());
+  EXPECT_TRUE(programFolder.recovery.empty());
+  EXPECT_TRUE(backupDir().empty());
+  fs::permissions(tmp.file("ro2/Quill Harbor"), fs::perms::owner_all);
+  EXPECT_EQ(projtest::readText(tmp.file("ro2/Quill Harbor/Tarn Paint")), "x");  // left as it was
+
+  if (fs::is_directory("/proc/self")) {
+    findProgramFolder("/proc/self");
+    EXPECT_TRUE(programFolder.folder.empty());
+  }
 }
 
 TEST(FolderNames, LastElementAndJoin) {

@@ -80,10 +80,10 @@ struct RescueFiles : ::testing::Test {
 };
 
 TEST_F(RescueFiles, TheThreeNewestCopiesOfAProjectStay) {
-  ASSERT_EQ(writeBackup(dir, "k2-otro.tarn", smallBook("otro"), rescueName(at(0), "k2-otro.tarn")).msg, "");
+  ASSERT_EQ(writeBackup(dir, "k2-otro.tarn", smallBook("otro"), at(0)).msg, "");
   for (int i = 0; i < 4; i++) {
     Book b = smallBook("v" + std::to_string(i));
-    ASSERT_EQ(writeBackup(dir, "k1-a.tarn", b, rescueName(at(30000 * i), "k1-a.tarn")).msg, "");
+    ASSERT_EQ(writeBackup(dir, "k1-a.tarn", b, at(30000 * i)).msg, "");
   }
   auto mine = namesIn(dir, "_k1-a.tarn.tarn");
   ASSERT_EQ(mine.size(), 3u);
@@ -102,8 +102,8 @@ TEST_F(RescueFiles, KeysThatDifferOnlyInLetterCaseAreCountedApart) {
   std::string a = sessionID("/x/Gato.tarn", 0), b = sessionID("/X/gato.tarn", 0);
   ASSERT_NE(a, b);
   for (int i = 0; i < 3; i++) {
-    writeBackup(dir, a, smallBook("a"), rescueName(at(i), a));
-    writeBackup(dir, b, smallBook("b"), rescueName(at(10 + i), b));
+    writeBackup(dir, a, smallBook("a"), at(i));
+    writeBackup(dir, b, smallBook("b"), at(10 + i));
   }
   EXPECT_EQ(namesIn(dir, ".tarn").size(), 6u);
 }
@@ -114,20 +114,20 @@ TEST_F(RescueFiles, FailuresWriteNothing) {
   Doc d = big.Pages[0];
   d.Base = Bytes(ByteVec(kMaxRescue, 'x'));
   big.Pages = Slice<Doc>({d});
-  EXPECT_EQ(writeBackup(dir, "k", big, "n_k.tarn").msg, "Rescate mayor a 95 MiB");
+  EXPECT_EQ(writeBackup(dir, "k", big, at(0)).msg, "Rescate mayor a 95 MiB");
   EXPECT_TRUE(namesIn(dir, ".tarn").empty());
 
   // A full disk: the temporary is discarded.
   FileOps& ops = fileOps();
   FileOps saved = ops;
   ops.write = [](FileHandle, const uint8_t*, size_t) { return Err("No queda espacio en el dispositivo"); };
-  EXPECT_EQ(writeBackup(dir, "k", smallBook("x"), "n_k.tarn").msg, "No queda espacio en el dispositivo");
+  EXPECT_EQ(writeBackup(dir, "k", smallBook("x"), at(0)).msg, "No queda espacio en el dispositivo");
   ops = saved;
   EXPECT_TRUE(fs::is_empty(dir));
 
   // A file where the folder should be.
   projtest::writeText(tmp.file("blocked"), "x");
-  EXPECT_FALSE(writeBackup(tmp.file("blocked"), "k", smallBook("x"), "n_k.tarn").msg.empty());
+  EXPECT_FALSE(writeBackup(tmp.file("blocked"), "k", smallBook("x"), at(0)).msg.empty());
 }
 
 TEST_F(RescueFiles, TheListHasTheRescueFileFirstAndThenTheNewest) {
@@ -148,6 +148,81 @@ TEST_F(RescueFiles, TheListHasTheRescueFileFirstAndThenTheNewest) {
   EXPECT_TRUE(listBackups(dir, "").empty());  // rescue off
 }
 
+// The clock going back: copies named by the local time, kept by the order
+// they were written. Each case writes five copies a minute apart in real
+// time; the last three written stay, with the work of the last three.
+TEST_F(RescueFiles, TheCopiesWrittenLastStayWhenTheClockGoesBack) {
+  struct Case {
+    const char* what;
+    const char* zone;      // TZ for the names' local time
+    int64_t start;         // ns of the first copy
+    int64_t back;          // the clock goes back this much before the fourth copy
+  };
+  // 2025-10-26 00:00 UTC is 02:00 summer time in Madrid; at 01:00 UTC the
+  // clocks go from 03:00 back to 02:00.
+  const int64_t madrid = int64_t(1761436800) * 1000000000;
+  const Case cases[] = {
+      {"clock set back an hour", nullptr, at(0), int64_t(3600) * 1000000000},
+      {"summer time ends in Madrid", "Europe/Madrid", madrid + int64_t(57) * 60 * 1000000000, 0},
+  };
+  const char* oldZone = std::getenv("TZ");
+  const std::string savedZone = oldZone ? oldZone : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.zone) setenv("TZ", c.zone, 1), tzset();
+    fs::remove_all(dir);
+    std::vector<std::string> written;
+    for (int i = 0; i < 5; i++) {
+      int64_t ns = c.start + int64_t(i) * 60 * 1000000000 - (i >= 3 ? c.back : 0);
+      written.push_back(rescueName(ns, "k-a.tarn"));
+      ASSERT_EQ(writeBackup(dir, "k-a.tarn", smallBook("v" + std::to_string(i)), ns).msg, "");
+    }
+    if (c.zone) {  // the names went back as the clocks did
+      EXPECT_TRUE(written[2].starts_with("20251026-025")) << written[2];
+      EXPECT_TRUE(written[3].starts_with("20251026-020")) << written[3];
+    }
+    EXPECT_LT(written[3], written[2]);
+    auto kept = namesIn(dir, "_k-a.tarn.tarn");
+    std::vector<std::string> want = {written[2], written[3], written[4]};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(kept, want);
+    std::vector<std::string> titles;
+    for (auto& n : kept) titles.push_back(parseBook(*readFile(dir + "/" + n, kMaxProjectRead))->Pages[0].Title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"v2", "v3", "v4"}));
+    if (c.zone) savedZone.empty() ? unsetenv("TZ") : setenv("TZ", savedZone.c_str(), 1), tzset();
+  }
+}
+
+// A project file name too long for a copy's name: the name keeps its time
+// stamp and the start of the key, ends in a stable hash, and its copies are
+// counted, listed and shown as every other project's.
+TEST_F(RescueFiles, LongFileNamesGetShortenedCopyNames) {
+  std::string ascii(230, 'g');
+  std::string accented;
+  while (accented.size() < 240) accented += "ñ";
+  for (const std::string& file : {ascii + ".tarn", accented + ".tarn"}) {
+    SCOPED_TRACE(file.size());
+    fs::remove_all(dir);
+    const std::string key = sessionID("/home/ana/" + file, 0);
+    const std::string other = sessionID("/home/ana/" + file.substr(0, file.size() - 5) + "2.tarn", 0);
+    std::string name = rescueName(at(0), key);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name, rescueName(at(0), key)) << "the same for the same key";
+    EXPECT_EQ(lowerText(name).find("\uFFFD"), std::string::npos) << "cut inside a character";
+    EXPECT_TRUE(name.starts_with("20260115-100000.000000000_")) << name;
+    EXPECT_TRUE(name.ends_with(".tarn"));
+    EXPECT_NE(name.substr(26), rescueName(at(0), other).substr(26)) << "another file, another suffix";
+    for (int i = 0; i < 4; i++) ASSERT_EQ(writeBackup(dir, key, smallBook("v" + std::to_string(i)), at(30000 * i)).msg, "");
+    ASSERT_EQ(writeBackup(dir, other, smallBook("o"), at(1000)).msg, "");
+    auto list = listBackups(dir, tmp.file("rescate.tarn"));
+    ASSERT_EQ(list.size(), 4u);  // three of this project, one of the other
+    EXPECT_EQ(lastElement(list[0]), rescueName(at(90000), key));
+    EXPECT_EQ(rescueCaption(lastElement(list[0])), "15/01 10:01    " + name.substr(26));
+    EXPECT_EQ(parseBook(*readFile(list[0], kMaxProjectRead))->Pages[0].Title, "v3");
+  }
+}
+
 // The writer drawn against from the interface thread: one copy at a time,
 // results read without waiting, and every copy complete.
 TEST(RescueWriter, OneCopyAtATimeAndTheWaitAtExit) {
@@ -155,7 +230,7 @@ TEST(RescueWriter, OneCopyAtATimeAndTheWaitAtExit) {
   std::string dir = tmp.file("Rescates");
   ASSERT_TRUE(claimRescueToken());
   EXPECT_FALSE(claimRescueToken());
-  startRescueWorker(dir, "k", smallBook("uno"), rescueName(at(1), "k"));
+  startRescueWorker(dir, "k", smallBook("uno"), at(1));
   waitRescueWriters();
   EXPECT_EQ(rescueWritersRunning(), 0);
   auto r = takeRescueResult();
@@ -173,7 +248,7 @@ TEST(RescueWriter, OneCopyAtATimeAndTheWaitAtExit) {
     d.Strokes.push_back(projtest::penStroke(0, {{1.0 * i, 2, 0.5}}));
     live.Pages = Slice<Doc>({d});
     if (claimRescueToken()) {
-      startRescueWorker(dir, "k", live, rescueName(at(10 + i), "k"));
+      startRescueWorker(dir, "k", live, at(10 + i));
       started++;
     } else {
       refused++;
@@ -213,7 +288,7 @@ TEST(RescueWriter, KilledAtRandomMomentsLeavesOnlyWholeCopies) {
     if (pid == 0) {
       close(fds[0]);
       for (int64_t i = stamp;; i++) {
-        if (writeBackup(dir, "k", b, rescueName(at(i * 1000), "k"))) _exit(1);
+        if (writeBackup(dir, "k", b, at(i * 1000))) _exit(1);
         (void)!write(fds[1], "x", 1);
       }
     }

@@ -1,7 +1,13 @@
 // Replay on the workers gives the bytes of a replay one stroke after
 // another, for every kind of stroke, on pages whose sizes do not divide into
 // bands evenly.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/dab.h"
 #include "engine/workers.h"
@@ -163,4 +169,35 @@ TEST(ReplayParallel, EveryItemRunsOnceWhateverTheWorkers) {
     });
     for (size_t i = 0; i < hits.size(); i++) ASSERT_EQ(hits[i], i % 100 == 0 ? 4 : 1) << i;
   }
+}
+
+// A process forked while the workers wait for work (the memory tests measure
+// in a forked child) runs its own loops in the child: the parent's waiting
+// workers are not there to be woken, and the child must not wait for them.
+TEST(ReplayParallel, AForkedChildRunsItsOwnLoops) {
+  WorkersGuard guard(4);
+  std::vector<std::atomic<int>> warm(64);
+  for (int round = 0; round < 3; round++) parallelFor(warm.size(), [&](size_t i) { warm[i]++; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // every worker back asleep
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::atomic<int>> hits(200);
+    for (int round = 0; round < 3; round++) parallelFor(hits.size(), [&](size_t i) { hits[i]++; });
+    for (auto& h : hits)
+      if (h != 3) _exit(2);
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < 1000 && !ended; waited++) {  // 10 s at most
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the child hangs in its first loop";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

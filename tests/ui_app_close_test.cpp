@@ -1,5 +1,10 @@
 // Closing the window: the discard question for unsaved changes, where only
 // Yes closes, and a close request while a dialog is open.
+#include "project/capture.h"
+#include "ui/commands.h"
+#include "ui/new_project.h"
+#include "ui/screen_state.h"
+#include "ui/studio.h"
 #include "ui_app_fixture.h"
 
 using namespace tarn;
@@ -36,4 +41,26 @@ TEST_F(UiAppTest, QuestionHoldsModalAndACloseDuringADialogIsIgnored) {
   };
   EXPECT_TRUE(appClose());
   EXPECT_TRUE(modalDuringQuestion);
+}
+
+// A refused close changes nothing: a running process replay goes on, and
+// the page shows what it showed.
+TEST_F(UiAppTest, ARefusedCloseLeavesTheReplayRunning) {
+  engine.dirty = true;
+  screen.intro = false;
+  form.open = false;
+  for (int i = 0; i < 3; i++) {
+    beginStroke(100 + 10 * i, 100, 1);
+    addSample(300, 200 + 10 * i, 1);
+    endStroke();
+  }
+  action("play");
+  ASSERT_TRUE(engine.replay);
+  advance(200);
+  answers = {kAnswerNo};
+  EXPECT_FALSE(appClose());
+  EXPECT_TRUE(engine.replay);
+  answers = {kAnswerYes};
+  EXPECT_TRUE(appClose());
+  EXPECT_FALSE(engine.replay);  // stopped once the close is accepted
 }

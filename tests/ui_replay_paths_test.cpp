@@ -142,7 +142,7 @@ TEST_F(ReplayPathsTest, ResumeCutsAtTheShownPointAndOneUndoBringsEverythingBack)
   EXPECT_TRUE(engine.doc.Strokes == drawn.Strokes);
 }
 
-TEST_F(ReplayPathsTest, SavingOpeningANewPageAndClosingEndTheReplayFirst) {
+TEST_F(ReplayPathsTest, SavingOpeningANewPageEndTheReplayFirstAndARefusedCloseLeavesIt) {
   const std::string file = (dir / "a.tarn").string();
   play();
   advance(300);
@@ -156,6 +156,8 @@ TEST_F(ReplayPathsTest, SavingOpeningANewPageAndClosingEndTheReplayFirst) {
   advance(300);
   answers.push_back(kAnswerNo);
   EXPECT_FALSE(appClose());  // a drawing unsaved: the question, answered No
+  EXPECT_TRUE(engine.replay) << "a refused close changes nothing";
+  finishReplay();
   whole();
   play();
   advance(300);

@@ -1,11 +1,15 @@
 // The open projects and rescue copies from the interface: tabs that keep
 // their work apart, Ctrl+Tab, the tab limit, the close questions over every
 // combination, the once-a-second rescue step and opening a copy.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/stationery.h"
 #include "engine_fixture.h"
 #include "engine/history_state.h"
+#include "project/file_ops.h"
 #include "project/program_folder.h"
 #include "export/save_kinds.h"
 #include "project/project_file.h"
@@ -13,6 +17,7 @@
 #include "project/sessions.h"
 #include "project_fixture.h"
 #include "ui/keys.h"
+#include "ui/start_file.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
 #include "ui/studio.h"
@@ -249,6 +254,128 @@ TEST_F(UiSessionsRescue, ParkingAChangedProjectCopiesIt) {
   newTab("C");  // B has no changes: no copy
   waitRescueWriters();
   EXPECT_EQ(copies(), 1u);
+}
+
+// The writer held in the middle of a copy, as a slow disk holds it.
+std::atomic<bool> writerHeld{false};
+Err heldWrite(FileHandle h, const uint8_t* p, size_t n) {
+  while (writerHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return systemFileOps().write(h, p, n);
+}
+
+TEST_F(UiSessionsRescue, ATabParkedWhileACopyIsWrittenIsCopiedAfterIt) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");  // A's copy starts and is held
+  ASSERT_EQ(rescueWritersRunning(), 1);
+  draw();
+  draw();
+  newTab("C");  // B waits for the writer
+  writerHeld = false;
+  waitRescueWriters();
+  fileOps() = saved;
+  EXPECT_EQ(copies(), 1u);
+  advance(1100);  // the next rescue step starts B's copy, though C has no changes
+  waitRescueWriters();
+  ASSERT_EQ(copies(), 2u);
+  std::vector<std::string> titles;
+  for (auto& e : fs::directory_iterator(backupDir())) {
+    auto b = parseBook(*readFile(e.path().string(), kMaxProjectRead));
+    ASSERT_TRUE(b);
+    titles.push_back(b->Pages[0].Title + ":" + std::to_string(b->Pages[0].Strokes.size()));
+  }
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"A:1", "B:2"}));
+  advance(3000);
+  waitRescueWriters();
+  EXPECT_EQ(copies(), 2u) << "one copy per parking";
+}
+
+TEST_F(UiSessionsRescue, AQueuedCopyIsDroppedWhenItsTabIsResumed) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");
+  draw();
+  newTab("C");  // B queued
+  resumeTab(1);  // B is current again: its copy comes from the rescue check
+  ASSERT_EQ(engine.doc.Title, "B");
+  writerHeld = false;
+  waitRescueWriters();
+  fileOps() = saved;
+  advance(1100);
+  waitRescueWriters();
+  EXPECT_EQ(copies(), 1u);
+}
+
+// The session ends with a copy being written: nothing is asked, the copy
+// is waited for, every changed project gets a copy of its own, the settings
+// are written, and the program started again offers the copies.
+TEST_F(UiSessionsRescue, TheSessionsEndCopiesEveryChangedProjectAndTheSettings) {
+  FileOps saved = fileOps();
+  fileOps().write = heldWrite;
+  writerHeld = true;
+  engine.doc.Title = "A";
+  draw();
+  newTab("B");  // A's copy is held in the writer
+  const std::string keyA = sessions.tabs[0].Key;
+  newTab("C");  // B has no changes
+  draw();
+  draw();
+  const std::string keyC = rescueKey();
+  engine.sensitivity = 150;  // a setting changed in this run
+  app.sound = true;
+  std::thread disk([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    writerHeld = false;
+  });
+  EXPECT_TRUE(appEndSession());
+  disk.join();
+  fileOps() = saved;
+  EXPECT_TRUE(boxes.empty()) << boxes[0].first;
+  EXPECT_EQ(rescueWritersRunning(), 0);
+  auto count = [&](const std::string& key) {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(backupDir()))
+      if (e.path().filename().string().ends_with("_" + key + ".tarn")) n++;
+    return n;
+  };
+  EXPECT_EQ(count(keyA), 2u);  // the parking's copy and the session's end's
+  EXPECT_EQ(count(keyC), 1u);
+  EXPECT_EQ(copies(), 3u);
+  EXPECT_TRUE(fs::exists(folderFile("opciones.json")));
+  EXPECT_TRUE(fs::exists(folderFile("papeleria.json")));
+  EXPECT_TRUE(engine.dirty) << "nothing was saved as a project";
+
+  EXPECT_TRUE(appEndSession());  // the session's end told twice: copied once
+  EXPECT_EQ(copies(), 3u);
+  draw();
+  EXPECT_TRUE(appEndSession());  // changed since: copied again
+  EXPECT_EQ(count(keyC), 2u);
+
+  // Restarted by the system: the recovery list, newest first, in place of the form.
+  startApp();
+  findProgramFolder(host.cacheDir);
+  openAtStart(std::string(kRescueArgument));
+  EXPECT_EQ(kit.popup, "rescues");
+  EXPECT_FALSE(form.open);
+  ASSERT_EQ(sessions.rescueFiles.size(), 5u);  // three of A, two of C
+  action("restore:" + sessions.rescueFiles[0]);
+  EXPECT_EQ(engine.doc.Title, "C");
+  EXPECT_EQ(engine.doc.Strokes.size(), 3u);
+}
+
+TEST_F(UiSessionsRescue, TheSessionsEndWithNothingChangedWritesOnlyTheSettings) {
+  app.sound = true;
+  EXPECT_TRUE(appEndSession());
+  EXPECT_EQ(copies(), 0u);
+  EXPECT_TRUE(fs::exists(folderFile("papeleria.json")));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(UiSessionsRescue, ACopyOpensAsANewUntitledProject) {

@@ -9,6 +9,7 @@
 #include "engine/clock.h"
 #include "engine/utf8.h"
 #include "project/file_ops.h"
+#include "project/file_times.h"
 #include "project/folders.h"
 #include "project/project_file.h"
 
@@ -56,7 +57,54 @@ uint64_t fnv1a(const std::string& s) {
   return h;
 }
 
-std::string suffixOf(const std::string& key) { return "_" + key + ".tarn"; }
+// The time stamp of a copy name: "YYYYMMDD-HHMMSS.nnnnnnnnn".
+constexpr size_t kStampBytes = 25;
+// The longest file name the file systems take (255 bytes; 255 UTF-16 units
+// on Windows, which a name of 255 UTF-8 bytes never exceeds).
+constexpr size_t kMaxNameBytes = 255;
+// A name cut short ends in "~" and these hexadecimal digits of its key's hash.
+constexpr size_t kHashDigits = 16;
+
+// The part of a copy name after its time stamp, which names the project:
+// "_", the key, ".tarn". A key too long for the file system is cut at a
+// character boundary and ends in "~" and the hash of the whole key, so that
+// its copies still share one suffix and no other key's.
+std::string suffixOf(const std::string& key) {
+  std::string whole = "_" + key + ".tarn";
+  if (kStampBytes + whole.size() <= kMaxNameBytes) return whole;
+  size_t room = kMaxNameBytes - kStampBytes - 1 - 1 - kHashDigits - 5;
+  size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) cut--;  // not inside a character
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
+  return "_" + key.substr(0, cut) + "~" + hash + ".tarn";
+}
+
+// Copies count from when they were written, not from their names: the
+// names follow the local clock, which may go back (the change from summer
+// time, a clock set right). Each new copy is marked as modified after every
+// other copy of its project, and a file system that keeps whole seconds
+// still tells them apart.
+constexpr int64_t kWriteStepNs = 1000000000;
+
+struct Copy {
+  std::string name;
+  int64_t written = 0;
+};
+
+// The copies of one project in the order they were written, oldest first.
+std::vector<Copy> copiesOf(const std::string& dir, const std::vector<std::string>& names, const std::string& suffix) {
+  std::vector<Copy> copies;
+  for (const std::string& n : names)
+    if (n.ends_with(suffix) && n.size() > suffix.size()) {
+      auto t = modifiedAt(joinPath(dir, n));
+      if (t) copies.push_back({n, *t});
+    }
+  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+    return a.written != b.written ? a.written < b.written : a.name < b.name;
+  });
+  return copies;
+}
 
 // ---- the writer's synchronisation objects ----
 
@@ -106,19 +154,29 @@ std::string rescueCaption(const std::string& name) {
          name.substr(26);
 }
 
-Err writeBackup(const std::string& dir, const std::string& key, const Book& book, const std::string& name) {
+Err writeBackup(const std::string& dir, const std::string& key, const Book& book, int64_t ns) {
   if (Err e = makeOwnerFolders(dir)) return e;
   ByteVec data = encodeBookRecord(book);
   if (data.size() > kMaxRescue) return "Rescate mayor a 95 MiB";
-  if (Err e = atomicWrite(joinPath(dir, name), data)) return e;
+  const std::string suffix = suffixOf(key);
+  auto before = listFolder(dir);
+  if (!before) return before.error();
+  std::vector<Copy> earlier = copiesOf(dir, *before, suffix);
+  const std::string name = rescueName(ns, key);
+  const std::string path = joinPath(dir, name);
+  if (Err e = atomicWrite(path, data)) return e;
   data = ByteVec();
+  // After every earlier copy of this project, whatever the clock says now.
+  int64_t written = ns;
+  for (const Copy& c : earlier)
+    if (c.name != name) written = std::max(written, c.written + kWriteStepNs);
+  (void)setModifiedAt(path, written);
   auto names = listFolder(dir);
   if (!names) return names.error();
-  std::sort(names->begin(), names->end());
-  const std::string suffix = suffixOf(key);
-  int seen = 0;
-  for (auto it = names->rbegin(); it != names->rend(); ++it)
-    if (it->ends_with(suffix) && ++seen > 3) fileOps().remove(joinPath(dir, *it));
+  // The three written last stay, the one just written always among them.
+  std::vector<Copy> copies = copiesOf(dir, *names, suffix);
+  std::erase_if(copies, [&](const Copy& c) { return c.name == name; });
+  for (size_t i = 0; i + 2 < copies.size(); i++) fileOps().remove(joinPath(dir, copies[i].name));
   return Err();
 }
 
@@ -142,18 +200,18 @@ bool claimRescueToken() {
   return true;
 }
 
-void startRescueWorker(std::string dir, std::string key, Book book, std::string name) {
+void startRescueWorker(std::string dir, std::string key, Book book, int64_t ns) {
   {
     std::lock_guard<std::mutex> lock(sync().m);
     sync().pending++;
   }
-  std::thread([dir = std::move(dir), key = std::move(key), book = std::move(book), name = std::move(name)]() mutable {
+  std::thread([dir = std::move(dir), key = std::move(key), book = std::move(book), ns]() mutable {
     Err err;
     {
       // The copy is released before the worker counts itself out, so that
       // nothing of it outlives the wait at exit.
       Book mine = std::move(book);
-      err = writeBackup(dir, key, mine, name);
+      err = writeBackup(dir, key, mine, ns);
     }
     RescueSync& s = sync();
     std::lock_guard<std::mutex> lock(s.m);

@@ -24,16 +24,20 @@ std::string sessionID(const std::string& path, int64_t ns);
 std::string lowerText(const std::string& s);
 
 // The copy file name of a key at a moment: local time
-// "YYYYMMDD-HHMMSS.nnnnnnnnn", "_", the key, ".tarn".
+// "YYYYMMDD-HHMMSS.nnnnnnnnn", "_", the key, ".tarn". A name longer than
+// a file system takes (255 bytes) keeps the start of the key and ends in
+// "~", 16 hexadecimal digits of the key's hash and ".tarn".
 std::string rescueName(int64_t ns, const std::string& key);
 // How the recovery list shows a file name: "dd/mm hh:mm    " and the key
 // with its extension for a copy name, the plain name for any other.
 std::string rescueCaption(const std::string& name);
 
-// Writes one copy of book into dir (made owner-only when missing) under
-// name, then removes all but the three newest copies of key. The error
-// texts are for the record only; the user sees "Falló el rescate local".
-Err writeBackup(const std::string& dir, const std::string& key, const Book& book, const std::string& name);
+// Writes one copy of book into dir (made owner-only when missing), named
+// for the moment ns, then removes all but the three copies of key written
+// last: the order of writing counts, not the names, whose local time may
+// go back. The error texts are for the record only; the user sees
+// "Falló el rescate local".
+Err writeBackup(const std::string& dir, const std::string& key, const Book& book, int64_t ns);
 
 // The copies to offer: every ".tarn" file of dir and the rescue file itself
 // when it exists, newest first (file names in descending byte order).
@@ -47,7 +51,7 @@ std::vector<std::string> listBackups(const std::string& dir, const std::string& 
 // Puts the token in without waiting; false while a copy is being written.
 bool claimRescueToken();
 // Starts the worker (the caller holds the token).
-void startRescueWorker(std::string dir, std::string key, Book book, std::string name);
+void startRescueWorker(std::string dir, std::string key, Book book, int64_t ns);
 // The result a worker left, taken without waiting: none when there is
 // none, an empty Err for a copy saved.
 std::optional<Err> takeRescueResult();

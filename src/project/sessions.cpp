@@ -55,16 +55,49 @@ Book bundle() {
   return b;
 }
 
+namespace {
+
+// A copy of another project than the current one: the rescue clock of the
+// current project is left alone.
+void startCopy(const std::string& key, Book b) {
+  startRescueWorker(backupDir(), key, std::move(b), nowNs());
+}
+
+// Waits for the writer: the newest snapshot of each project, once.
+void queueCopy(const std::string& key, const Book& b) {
+  for (Workspace& q : sessions.queued)
+    if (q.Key == key) {
+      q.B = b;
+      return;
+    }
+  sessions.queued.push_back(Workspace{b, "", key, true});
+}
+
+}  // namespace
+
 Workspace park() {
   Workspace w{bundle(), sessions.fileName, rescueKey(), engine.dirty};
-  if (engine.dirty && !programFolder.recovery.empty() && !hist.trial && claimRescueToken()) startBackup(w.B);
+  if (engine.dirty && !programFolder.recovery.empty() && !hist.trial) {
+    if (claimRescueToken()) startBackup(w.B);
+    else queueCopy(w.Key, w.B);  // a copy is being written: this one follows it
+  }
   return w;
+}
+
+bool startQueuedCopy() {
+  if (sessions.queued.empty() || programFolder.recovery.empty() || !claimRescueToken()) return false;
+  Workspace next = std::move(sessions.queued.front());
+  sessions.queued.erase(sessions.queued.begin());
+  startCopy(next.Key, std::move(next.B));
+  return true;
 }
 
 void swapTab(size_t i) {
   if (i >= sessions.tabs.size()) return;
   Workspace w = std::move(sessions.tabs[i]);
   sessions.tabs[i] = park();
+  // Current again, it is copied as the current project is.
+  std::erase_if(sessions.queued, [&](const Workspace& q) { return q.Key == w.Key; });
   book.pages = w.B.Pages;
   book.bookName = w.B.Name;
   book.notebook = w.B.Notebook;
@@ -81,12 +114,35 @@ void swapTab(size_t i) {
 
 void startBackup(Book b) {
   sessions.recovered = nowMs();
-  startRescueWorker(backupDir(), rescueKey(), std::move(b), rescueName(nowNs(), rescueKey()));
+  startRescueWorker(backupDir(), rescueKey(), std::move(b), nowNs());
 }
 
 void backups() {
   sessions.rescueFiles = listBackups(backupDir(), programFolder.recovery);
   sessions.rescuePos = 0;
+}
+
+int rescueAll() {
+  if (programFolder.recovery.empty()) return 0;
+  waitRescueWriters();  // the copy being written finishes first
+  const std::string dir = backupDir();
+  int failed = 0;
+  auto write = [&](const std::string& key, const Book& b) {
+    if (writeBackup(dir, key, b, nowNs())) failed++;
+  };
+  auto laterHas = [&](const std::string& key) {
+    if (engine.dirty && key == rescueKey()) return true;
+    for (const Workspace& w : sessions.tabs)
+      if (w.Dirty && w.Key == key) return true;
+    return false;
+  };
+  for (const Workspace& q : sessions.queued)
+    if (!laterHas(q.Key)) write(q.Key, q.B);
+  sessions.queued.clear();
+  for (const Workspace& w : sessions.tabs)
+    if (w.Dirty) write(w.Key, w.B);
+  if (engine.dirty) write(rescueKey(), bundle());
+  return failed;
 }
 
 }  // namespace tarn

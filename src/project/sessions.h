@@ -25,6 +25,9 @@ struct SessionState {
   std::string rescueID;   // its rescue key, made on first need
   int64_t recovered = 0;  // ms: the last rescue copy started or project change
   std::vector<Workspace> tabs;
+  // Changed projects parked while a copy was being written: their copies
+  // follow, one at a time, oldest first (Key and B only).
+  std::vector<Workspace> queued;
   std::vector<std::string> rescueFiles;  // the copies listed, newest first
   int rescuePos = 0;                     // first row shown
 };
@@ -43,9 +46,11 @@ const std::string& rescueKey();
 
 // A snapshot of the current project in the form of a sketchbook file.
 Book bundle();
-// The current project as a tab; a changed project gets a rescue copy when
-// no copy is being written and no rehearsal edit runs.
+// The current project as a tab; a changed project gets a rescue copy
+// unless a rehearsal edit runs: at once, or after the copy being written.
 Workspace park();
+// Starts the copy of the first queued project when the writer is free.
+bool startQueuedCopy();
 // The current project and tab i swap places; nothing for an i outside.
 // The undo history is rebuilt from the page's undo tail.
 void swapTab(size_t i);
@@ -54,5 +59,12 @@ void swapTab(size_t i);
 void startBackup(Book b);
 // Lists the rescue copies into rescueFiles from the first row.
 void backups();
+
+// The session ends (log-off, shutdown, an update's restart): a copy of every
+// project with unsaved changes, the current one, the changed tabs and the
+// copies still waiting, written at once on this thread once the copy being
+// written is done. A rehearsal is copied as it stands. Returns how many
+// copies could not be written.
+int rescueAll();
 
 }  // namespace tarn

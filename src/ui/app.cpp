@@ -6,7 +6,9 @@
 #include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
+#include "engine/history_state.h"
 #include "engine/stationery.h"
+#include "engine/warp.h"
 #include "engine/process_replay.h"
 #include "engine/replay.h"
 #include "export/motion_kinds.h"
@@ -16,6 +18,10 @@
 #include "project/program_folder.h"
 #include "project/rescue.h"
 #include "project/sessions.h"
+#include "tools/fill.h"
+#include "tools/layers.h"
+#include "tools/selection.h"
+#include "ui/book_cards.h"
 #include "ui/clipboard.h"
 #include "ui/commands.h"
 #include "ui/drops.h"
@@ -117,7 +123,18 @@ void startApp() {
   resetForm();
   resetClip();
   resetDrops();
+  // Every other module too: start-up is also how a test gets a fresh
+  // program, and nothing of an earlier run may be left open (a prompt, a
+  // fill setting, a layer list scrolled away).
+  resetMenus();
+  resetFill();
+  resetOverlays();
+  resetLayerList();
+  resetWarp();
+  resetLibrary();
+  resetCardCache();
   findProgramFolder(host.cacheDir);
+  sessions.recovered = nowMs();  // the first copy comes 30 s into the work, as after opening a project
   showRebuildProgress(kProgressAfter);
   readList(programFolder.folder);
   preferences(false);
@@ -173,7 +190,6 @@ void appPaint() {
 
 bool appClose() {
   if (app.modal) return false;
-  finishReplay();
   app.modal = true;
   bool ok = true;
   for (const Workspace& w : sessions.tabs)
@@ -183,12 +199,39 @@ bool appClose() {
     }
   ok = ok && (!engine.dirty || ask("¿Descartar los cambios sin guardar?", kAskYesNo) == kAnswerYes);
   if (ok) {
+    finishReplay();  // only now: a refused close leaves a running replay running
     waitRescueWriters();
     saveOptions();
     preferences(true);
   }
   app.modal = false;
   return ok;
+}
+
+namespace {
+
+// What the work looks like to the session's end: no input and no new
+// stroke, step or tab since the last copies means nothing new to copy (the
+// animation alone changes the revision).
+std::vector<int64_t> workMark() {
+  return {screen.lastInput, int64_t(engine.doc.Strokes.size()), int64_t(hist.history.size()),
+          int64_t(hist.future.size()), int64_t(sessions.tabs.size()), int64_t(book.page), engine.dirty};
+}
+
+}  // namespace
+
+bool appEndSession() {
+  // The query and the end of one session, or a signal after them: the same
+  // work is copied once.
+  if (!app.sessionSaved.empty() && app.sessionSaved == workMark()) return app.sessionOk;
+  const bool was = app.modal;
+  app.modal = true;
+  app.sessionOk = rescueAll() == 0;
+  saveOptions();
+  preferences(true);
+  app.modal = was;
+  app.sessionSaved = workMark();
+  return app.sessionOk;
 }
 
 void appLoseFocus() {

@@ -5,6 +5,7 @@
 // these calls and copies kit.screen to its window after appPaint.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarn {
 
@@ -36,6 +37,10 @@ struct AppState {
   int tablet = 0;         // which path reads a pen tablet (ui/tablet.h TabletChoice)
   EraserEnd eraserEnd;    // set while an eraser-end stroke is drawn
   bool wholeScale = false;  // whole-number interface scales only: 1x at 125 % and 150 % (ui/scale.h)
+  // The session's end: a mark of the work it copied (none yet), and
+  // whether every copy was written.
+  std::vector<int64_t> sessionSaved;
+  bool sessionOk = true;
 };
 
 extern AppState app;
@@ -56,6 +61,12 @@ void appPaint();
 // The user asks to close the window: the close questions. True when the
 // window may be destroyed (settings are written by then).
 bool appClose();
+// The session ends (log-off, shutdown, an update's restart, a terminating
+// signal) and nobody is there to answer a question: every project with
+// unsaved changes gets a rescue copy, waiting for the writer, and the
+// settings are written. Asks nothing; the host ends the process after it.
+// True when every copy was written.
+bool appEndSession();
 // Focus or mouse capture lost: any held press ends as a release.
 void appLoseFocus();
 

@@ -156,6 +156,7 @@ void cycleTabs() {
 
 void rescueStep(int64_t now) {
   if (auto r = takeRescueResult()) engine.message = *r ? "Falló el rescate local" : "Copia local guardada";
+  if (startQueuedCopy()) return;  // a parked project's copy, which waited for the writer
   if (programFolder.recovery.empty() || !engine.dirty || engine.stroke || form.open || engine.replay ||
       screen.intro || hist.trial || now - sessions.recovered < kRescueAfterMs)
     return;

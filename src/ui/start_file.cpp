@@ -16,6 +16,10 @@ void openAtStart(const std::string& path) {
   std::string ext = extensionOf(path);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   app.redraw = true;
+  if (path == kRescueArgument) {
+    action("rescues");  // the copies the session's end wrote, in place of the form
+    return;
+  }
   if (ext == ".tarn") {
     command("recent:" + path);  // opening closes the form; a failure shows its error box
     return;

@@ -17,6 +17,8 @@
 #include "engine/engine_state.h"
 #include "engine/replay.h"
 #include "platform/windows/bridge_windows.h"
+#include "project/capture.h"
+#include "project/program_folder.h"
 #include "project/wide_path.h"
 #include "tools/layers.h"
 #include "tools/selection.h"
@@ -27,8 +29,10 @@
 #include "ui/menus.h"
 #include "ui/new_project.h"
 #include "ui/screen_state.h"
+#include "ui/start_file.h"
 #include "ui/studio.h"
 #include "ui/ui_state.h"
+#include "win_fixture.h"
 
 namespace {
 
@@ -104,6 +108,60 @@ TEST_F(Bridge, CloseRequestsWhileADialogIsOpenAreIgnored) {
   send(WM_CLOSE);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// The session ends with unsaved work, also while the close question is
+// open: nothing more is asked, a rescue copy and the settings are written,
+// the system may end the session, and the restart offers the copies.
+TEST_F(Bridge, TheSessionsEndWritesARescueCopyWithoutAQuestion) {
+  wintest::TempDir cache;
+  tarn::host.cacheDir = cache.path;
+  tarn::findProgramFolder(cache.path);
+  const std::string rescues = tarn::backupDir();
+  auto copies = [&] {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((tarn::winPath(rescues) + L"\\*.tarn").c_str(), &fd);
+    int n = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+      do n++;
+      while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    return n;
+  };
+  tarn::beginStroke(100, 100, 1);
+  tarn::addSample(300, 200, 1);
+  tarn::endStroke();
+  tarn::engine.dirty = true;
+  tarn::app.sound = true;  // a setting changed in this run
+  EXPECT_EQ(send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(copies(), 1);
+  EXPECT_NE(GetFileAttributesW(tarn::winPath(tarn::folderFile("papeleria.json")).c_str()), INVALID_FILE_ATTRIBUTES);
+  send(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(copies(), 1) << "the same work is copied once";
+  EXPECT_TRUE(IsWindow(hwnd));
+  WCHAR line[64] = {};
+  DWORD size = 64, flags = 0;
+  if (GetApplicationRestartSettings(GetCurrentProcess(), line, &size, &flags) == S_OK) {
+    EXPECT_EQ(tarn::narrow(line), tarn::kRescueArgument);
+    EXPECT_EQ(flags, DWORD(RESTART_NO_CRASH | RESTART_NO_HANG));
+  }
+
+  // While the close question is up, the session's end still copies.
+  tarn::beginStroke(120, 100, 1);
+  tarn::addSample(320, 220, 1);
+  tarn::endStroke();
+  tarn::host.ask = [this](const std::string& text, int flags) {
+    asked.push_back({text, flags});
+    EXPECT_EQ(send(WM_QUERYENDSESSION, 0, 0), TRUE);
+    return tarn::kAnswerNo;
+  };
+  send(WM_CLOSE);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(copies(), 2);
+  EXPECT_TRUE(IsWindow(hwnd));
+  tarn::resetProgramFolder();
 }
 
 TEST_F(Bridge, MinimisingKeepsTheSizeAndRestoringTakesTheNewOne) {

@@ -55,6 +55,9 @@ extern GtkHost gtkHost;
 
 // The window and its event handlers (window_gtk.cpp).
 bool createWindow();
+// The session manager's end of the session, SIGTERM and SIGHUP: rescue
+// copies and settings, then the process ends (session_gtk.cpp).
+void connectSession();
 // Opens a file named on the command line once the window is up.
 void openAtStart(const std::string& path);
 

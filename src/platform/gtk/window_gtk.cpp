@@ -79,6 +79,7 @@ bool createWindow() {
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   connectScale(window, area);
+  connectSession();  // the session's end closes without the questions
   connectInput(window, area);
   connectDrops(area);
 
@@ -93,7 +94,8 @@ void openAtStart(const std::string& given) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(given, ec);
   // Opened from the main loop, so that an error box has the window beneath it.
-  auto* path = new std::string(ec ? given : p.string());
+  // The rescue argument is no file.
+  auto* path = new std::string(ec || given == kRescueArgument ? given : p.string());
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {

@@ -7,15 +7,20 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/engine_state.h"
+#include "project/sessions.h"
 #include "project/wide_path.h"
 #include "ui/app.h"
 #include "ui/blit.h"
 #include "ui/drops.h"
+#include "ui/locale.h"
 #include "ui/scale.h"
+#include "ui/start_file.h"
 #include "ui/ui_state.h"
 #include "ui/utf16_units.h"
 
@@ -234,6 +239,23 @@ bool tabletMouse() {
   return tabletContact() || (tabletOwnsPen() && (GetMessageExtraInfo() & kPenSignatureMask) == kPenSignature);
 }
 
+// The session ends (log-off, shutdown, an update's restart): nobody answers
+// questions now. The work goes to rescue copies and the settings are
+// written while the system is told why it waits; a program the system
+// restarts offers the copies.
+void endSession(HWND w) {
+  using BlockCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
+  using BlockDestroyFn = BOOL(WINAPI*)(HWND);
+  static auto blockCreate = user32<BlockCreateFn>("ShutdownBlockReasonCreate");
+  static auto blockDestroy = user32<BlockDestroyFn>("ShutdownBlockReasonDestroy");
+  const bool changes = tarn::engine.dirty || std::any_of(tarn::sessions.tabs.begin(), tarn::sessions.tabs.end(),
+                                                         [](const tarn::Workspace& t) { return t.Dirty; });
+  if (blockCreate) blockCreate(w, widen(tr("Guardando copias de rescate")).c_str());
+  appEndSession();
+  if (changes) registerRestart(true);
+  if (blockDestroy) blockDestroy(w);
+}
+
 }  // namespace
 
 PenRecord clientPen(PenRecord r) {
@@ -242,6 +264,13 @@ PenRecord clientPen(PenRecord r) {
   r.x = toLogical(r.x - origin.x, bridge.scale);
   r.y = toLogical(r.y - origin.y, bridge.scale);
   return r;
+}
+
+void registerRestart(bool rescues) {
+  // Restarted after an update or a restart of the system, not after a
+  // crash or a hang.
+  std::wstring args = rescues ? widen(kRescueArgument) : std::wstring();
+  RegisterApplicationRestart(args.c_str(), RESTART_NO_CRASH | RESTART_NO_HANG);
 }
 
 PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y) {
@@ -276,6 +305,14 @@ LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_PAINT:
       display(w);
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Also while a dialog or message box is open: its own loop delivers
+      // this message, and the session ends whatever it asked.
+      endSession(w);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wp) endSession(w);  // nothing new when the query already copied this state
       return 0;
     case WM_CLOSE:
       // Never the default close: the questions decide, and a second request

@@ -30,6 +30,11 @@ PenRecord penRecord(UINT32 id, const POINTER_PEN_INFO& pi, double x, double y);
 // path), with the position in logical client pixels.
 PenRecord clientPen(PenRecord r);
 
+// Registers the program to be started again after an update or a restart
+// of the system; with rescues, the restarted program offers the rescue
+// copies (kRescueArgument).
+void registerRestart(bool rescues);
+
 // Shows kit.screen in the window now, without laying the interface out.
 void presentNow();
 

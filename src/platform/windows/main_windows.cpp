@@ -17,6 +17,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ShowWindow(w, SW_SHOWMAXIMIZED);
   UpdateWindow(w);
   tarn::win::openCommandLine(GetCommandLineW());
+  tarn::win::registerRestart(false);  // the session's end asks for the copies to be offered
   SetTimer(w, tarn::win::kTimerId, tarn::kTickMs, nullptr);
   MSG msg;
   // TranslateMessage makes the character messages of key presses. Each

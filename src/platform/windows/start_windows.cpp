@@ -36,6 +36,8 @@ void openCommandLine(const wchar_t* commandLine) {
   std::wstring given = argc > 1 ? argv[1] : L"";
   LocalFree(argv);
   if (given.empty()) return;
+  // Restarted by the system after the session's end: the rescue copies.
+  if (given == widen(kRescueArgument)) return openAtStart(std::string(kRescueArgument));
   openAtStart(narrow(absolutePath(given)));
 }
 
