@@ -50,6 +50,13 @@ Book oneBook() {
   return b;
 }
 
+// A rescue copy is named for the moment it is written.
+constexpr int64_t kMoment = 1768471200000000000;  // 2026-01-15 10:00 UTC
+const std::string& rescueFile() {
+  static const std::string name = rescueName(kMoment, "k-a.tarn");
+  return name;
+}
+
 std::vector<Writer> writers() {
   auto in = [](const std::string& folder, const std::string& name) { return folder + "/" + name; };
   return {
@@ -59,8 +66,8 @@ std::vector<Writer> writers() {
       {"PDF export", "a.pdf", [in](auto& f, auto& n) { return save(in(f, n), "pdf", 0); }},
       {"MP4 video", "a.mp4", [in](auto& f, auto& n) { return processVideo(in(f, n), VideoSettings{10, 1, 32, false}); }},
       {"AVI video", "a.avi", [in](auto& f, auto& n) { return processVideo(in(f, n), VideoSettings{10, 1, 32, true}); }},
-      {"rescue copy", "20260115-100000.000000000-a.tarn",
-       [](auto& f, auto& n) { return writeBackup(f, "k-a.tarn", oneBook(), n); }},
+      {"rescue copy", rescueFile().c_str(),
+       [](auto& f, auto&) { return writeBackup(f, "k-a.tarn", oneBook(), kMoment); }},
       {"library list", kLibraryFile, [](auto& f, auto&) {
          library.recent = {Item{.Path = "/x/a.tarn", .Name = "a", .Count = 1}};
          recordList(f);
