@@ -140,9 +140,9 @@ const SlotStrokes& slotOf(const PageKey& k, int l) {
 size_t cacheBytes() { return layerCache.bytes + keyframeBytes(); }
 
 size_t keyframeSpacing(size_t n) {
-  // About 64 keyframes along a slot, none closer than 16 strokes apart.
-  size_t k = 16;
-  while (k * 64 < n) k *= 2;
+  // About 128 keyframes along a slot, none closer than 8 strokes apart.
+  size_t k = 8;
+  while (k * 128 < n) k *= 2;
   return k;
 }
 
