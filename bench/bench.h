@@ -28,4 +28,11 @@ void reportFigure(const std::string& name, const std::string& unit, double ours)
 // Best-of-n wall time of fn in seconds, after one warm-up call.
 double seconds(const std::function<void()>& fn, int repeats = 5);
 
+// Wall time of one call of fn in seconds.
+inline double elapsed(const std::function<void()>& fn) {
+  auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 }  // namespace bench

@@ -82,12 +82,6 @@ void makeBook(int n, int strokes) {
   syncPage();
 }
 
-double elapsed(const std::function<void()>& fn) {
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double idleFrame() {
   kit.popup.clear();
   renderUI();
@@ -108,9 +102,9 @@ const bench::Register turnPage("book_turn", [] {
   for (int k = 0; k < 3; k++) {
     turn(0);
     resetLayerCache();
-    cold = std::min(cold, elapsed([] { turn(1); }));
+    cold = std::min(cold, bench::elapsed([] { turn(1); }));
     turn(0);
-    warm = std::min(warm, elapsed([] { turn(1); }));
+    warm = std::min(warm, bench::elapsed([] { turn(1); }));
   }
   const double reference = bench::seconds(bench::coldReplay, 3);
   bench::reportTime("book: turning to a page of 3000 strokes vs one replay of it", "s", cold, reference, 1.2);

@@ -67,12 +67,6 @@ double peakMiB() {
   return double(r.ru_maxrss) / 1024;
 }
 
-double elapsed(const std::function<void()>& fn) {
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 const bench::Register processGif("process_gif", [] {
   drawPage();
   ByteVec gif;
@@ -117,10 +111,10 @@ const bench::Register fullVideo("process_video", [] {
   const double before = peakMiB();
   processVideo(path, VideoSettings{30, 2, 0, false});
   const double shortPeak = peakMiB();
-  const double ours = elapsed([&] { processVideo(path, VideoSettings{30, 19, 0, false}); });
+  const double ours = bench::elapsed([&] { processVideo(path, VideoSettings{30, 19, 0, false}); });
   const double longPeak = peakMiB();
   std::filesystem::remove(path);
-  const double reference = elapsed([] {
+  const double reference = bench::elapsed([] {
     bench::coldReplay();
     Image page(1080, 1350);
     for (int k = 0; k < 600; k++) {
@@ -150,8 +144,8 @@ const bench::Register liveTicks("replay_ticks", [] {
   while (engine.replay) {
     now += kTickMs;
     bool paint = false;
-    double t = elapsed([&] { paint = appTick(); });
-    double q = paint ? elapsed([] { renderUI(); }) : 0;
+    double t = bench::elapsed([&] { paint = appTick(); });
+    double q = paint ? bench::elapsed([] { renderUI(); }) : 0;
     lt = std::max(lt, t), lp = std::max(lp, q);
     longest = std::max(longest, t + q);
   }

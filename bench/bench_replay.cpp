@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "bench.h"
+#include "captured_page.h"
 #include "cold_replay.h"
 #include "engine/engine_state.h"
 #include "engine/layer_cache.h"
@@ -29,27 +30,7 @@ namespace {
 
 // All 3000 strokes go to the ink layer, so the preview row has its layer of
 // 3000 strokes and the merge row a layer worth merging.
-void drawPage() {
-  resetEngine();
-  resetBook();
-  start(1080, 1350);
-  engine.layer = 2;
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<double> u(0, 1);
-  for (int i = 0; i < 3000; i++) {
-    engine.tool = i % 6;
-    engine.size = engine.widths[size_t(engine.tool)];
-    engine.erase = false;
-    engine.ink = i % 20;
-    double x0 = 40 + u(rng) * 1000, y0 = 40 + u(rng) * 1270;
-    double a = u(rng) * 6.283, len = 60 + u(rng) * 240;
-    double x1 = x0 + len * std::cos(a), y1 = y0 + len * std::sin(a);
-    beginStroke(x0, y0, 0.7);
-    for (int k = 1; k <= 30; k++) addSample(x0 + (x1 - x0) * k / 30, y0 + (y1 - y0) * k / 30, 0.7);
-    endStroke();
-  }
-}
-
+void drawPage() { bench::drawCapturedPage(3000, {2}); }
 
 double timeOneThread() {
   setWorkerCount(1);

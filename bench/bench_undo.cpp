@@ -4,9 +4,6 @@
 // take; and opening the worst case of a long stroke. Pages are drawn through
 // the program's stroke capture: 1080 x 1350, six tools, 30-move drags at pen
 // pressure 0.7.
-#include <unistd.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +12,12 @@
 #include <random>
 
 #include "bench.h"
+#include "captured_page.h"
 #include "book/page_turn.h"
 #include "engine/engine_state.h"
 #include "engine/history_state.h"
 #include "engine/layer_cache.h"
+#include "hardening_fixture.h"
 #include "long_stroke_page.h"
 #include "project/capture.h"
 #include "project/history.h"
@@ -29,36 +28,6 @@ namespace fs = std::filesystem;
 using namespace tarn;
 
 namespace {
-
-void drawPage(int strokes, int layers) {
-  resetEngine();
-  resetBook();
-  resetHistory();
-  start(1080, 1350);
-  setCacheBudget(0);  // the drawing itself keeps nothing: setup only
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<double> u(0, 1);
-  for (int i = 0; i < strokes; i++) {
-    engine.layer = engine.doc.Order[size_t(i % layers)];
-    engine.tool = i % 6;
-    engine.size = engine.widths[size_t(engine.tool)];
-    engine.erase = false;
-    engine.ink = i % 20;
-    double x0 = 40 + u(rng) * 1000, y0 = 40 + u(rng) * 1270;
-    double a = u(rng) * 6.283, len = 60 + u(rng) * 240;
-    double x1 = x0 + len * std::cos(a), y1 = y0 + len * std::sin(a);
-    beginStroke(x0, y0, 0.7);
-    for (int k = 1; k <= 30; k++) addSample(x0 + (x1 - x0) * k / 30, y0 + (y1 - y0) * k / 30, 0.7);
-    endStroke();
-  }
-  resetLayerCache();
-}
-
-double elapsed(const std::function<void()>& fn) {
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // As a program just started opens it: a blank page, the layer cache empty.
 void openCold(const std::string& path) {
@@ -71,33 +40,21 @@ void openCold(const std::string& path) {
 
 double coldOpenTime(const std::string& path) {
   double best = 1e300;
-  for (int i = 0; i < 2; i++) best = std::min(best, elapsed([&] { openCold(path); }));
+  for (int i = 0; i < 2; i++) best = std::min(best, bench::elapsed([&] { openCold(path); }));
   return best;
 }
 
 // The slowest of n steps.
 double slowest(int n, const std::function<void()>& step) {
   double worst = 0;
-  for (int i = 0; i < n; i++) worst = std::max(worst, elapsed(step));
+  for (int i = 0; i < n; i++) worst = std::max(worst, bench::elapsed(step));
   return worst;
 }
 
-int64_t statusKiB(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string k;
-  int64_t kb = -1;
-  while (f >> k) {
-    if (k == key) {
-      f >> kb;
-      return kb;
-    }
-    f.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
+double statusMiB(const char* key) { return double(hardening::statusBytes(key)) / double(hardening::kMiB); }
 
 void undoRows(int strokes, int layers, const fs::path& dir) {
-  drawPage(strokes, layers);
+  bench::drawCapturedPage(strokes, layers == 1 ? std::vector<int64_t>{0} : std::vector<int64_t>{0, 1, 2});
   const std::string path = (dir / ("page" + std::to_string(strokes) + ".tarn")).string();
   ByteVec file = encodeBook();
   atomicWrite(path, file);
@@ -118,25 +75,25 @@ void undoRows(int strokes, int layers, const fs::path& dir) {
 
   if (strokes < 12000) return;
   openCold(path);
-  const double after = double(statusKiB("VmRSS:")) / 1024;
+  const double after = statusMiB("VmRSS:");
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   for (int i = 0; i < 40; i++) undo();
-  const double peak = double(statusKiB("VmHWM:")) / 1024;
+  const double peak = statusMiB("VmHWM:");
   bench::reportTime("undo: peak memory over 40 undos after opening " + page + " vs memory after opening (+256 MiB)",
                     "MiB", peak, after, (after + 256) / after);
 }
 
 // A book of two pages: the drawing and a blank page to turn from.
 void turnRow() {
-  drawPage(3000, 3);
+  bench::drawCapturedPage(3000, {0, 1, 2});
   syncPage();
   turn(1);
   double cold = 1e300, first = 1e300;
   for (int i = 0; i < 3; i++) {
     turn(1);
     resetLayerCache();
-    cold = std::min(cold, elapsed([] { turn(0); }));
-    first = std::min(first, elapsed(undo));
+    cold = std::min(cold, bench::elapsed([] { turn(0); }));
+    first = std::min(first, bench::elapsed(undo));
     redo();
   }
   bench::reportTime("undo: the first undo after turning to a page of 3000 strokes vs one cold turn to it", "s", first,
@@ -147,31 +104,19 @@ void turnRow() {
 void longStrokeRow(const fs::path& dir) {
   const std::string path = (dir / "long.tarn").string();
   const size_t samples = longstroke::writeLongestStroke(path);
-  int fds[2];
-  if (samples == 0 || pipe(fds) != 0) return;
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    resetEngine();
-    resetBook();
-    resetHistory();
-    resetLayerCache();
-    const int64_t before = statusKiB("VmHWM:");
-    double result[2] = {elapsed([&] { openCold(path); }), double(statusKiB("VmHWM:") - before) / 1024};
-    _exit(write(fds[1], result, sizeof result) == sizeof result ? 0 : 3);
-  }
-  close(fds[1]);
-  double result[2] = {0, 0};
-  const bool got = read(fds[0], result, sizeof result) == sizeof result;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!got) return;
+  if (samples == 0) return;
+  int64_t growth = -1;
+  const double seconds = bench::elapsed([&] {
+    growth = hardening::growthInChild("VmHWM:", [&] {
+      resetLayerCache();
+      openCold(path);
+    });
+  });
+  if (growth < 0) return;
   bench::reportTime("open: one stroke of " + std::to_string(samples) +
                         " samples in 96 MiB, peak memory vs the 1536 MiB opening budget",
-                    "MiB", result[1], 1536, 1);
-  bench::reportFigure("open: that file, time to open", "s", result[0]);
+                    "MiB", double(growth) / double(hardening::kMiB), 1536, 1);
+  bench::reportFigure("open: that file, time to open (in a child process)", "s", seconds);
 }
 
 const bench::Register undoBench("undo", [] {

@@ -72,6 +72,13 @@ struct OutOfMemory : EngineTest {
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
+  static void freshPage() {
+    resetEngine();
+    resetBook();
+    resetHistory();
+    resetLayerCache();
+    start(96, 80);
+  }
   // A page of n strokes over the three layers, one of them wobbling.
   static void drawPage(int n) {
     for (int i = 0; i < n; i++) {
@@ -93,11 +100,7 @@ TEST_F(OutOfMemory, OpeningAProjectLeavesTheOpenOneAsItWas) {
     Slice<Stroke> mine;
     failEverywhere(
         [&] {
-          resetEngine();
-          resetBook();
-          resetHistory();
-          resetLayerCache();
-          start(96, 80);
+          freshPage();
           drawPage(7);
           mine = engine.doc.Strokes;
         },
@@ -121,11 +124,7 @@ TEST_F(OutOfMemory, UndoAndPageTurnsSayItAndChangeNothing) {
     size_t strokes = 0;
     failEverywhere(
         [&] {
-          resetEngine();
-          resetBook();
-          resetHistory();
-          resetLayerCache();
-          start(96, 80);
+          freshPage();
           drawPage(30);
           syncPage();
           turn(1);

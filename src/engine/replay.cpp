@@ -74,6 +74,9 @@ struct Progress {
   }
 };
 
+// The strokes of a slot that the undo history may take back.
+constexpr size_t kUndoReach = 64;
+
 // The keyframes a replay of the jobs leaves: along each slot at its spacing,
 // the latest ones first, as many as the budget can hold; none where the
 // strokes after it are all replayed anyway.
@@ -85,9 +88,11 @@ void planKeyframes(std::vector<LayerJob>& jobs, const std::vector<size_t>& from,
   std::vector<Candidate> all;
   for (uint32_t j = 0; j < jobs.size(); j++) {
     const SlotStrokes& strokes = bySlot[size_t(jobs[j].slot)];
-    const size_t k = keyframeSpacing(strokes.size());
-    for (size_t c = (from[j] / k + 1) * k; c < strokes.size(); c += k)
-      all.push_back({strokes[c - 1], j, uint32_t(c - 1 - from[j])});
+    const size_t n = strokes.size(), k = keyframeSpacing(n), near = keyframeSpacing(0);
+    // Along the slot every k strokes, and over its last strokes, where undo
+    // and redo go, at the closest spacing.
+    for (size_t c = (from[j] / near + 1) * near; c < n; c += near)
+      if (c % k == 0 || c + kUndoReach > n) all.push_back({strokes[c - 1], j, uint32_t(c - 1 - from[j])});
   }
   std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.stroke > b.stroke; });
   all.resize(std::min(all.size(), keyframesPerReplay(size_t(engine.doc.W) * size_t(engine.doc.H) * 4)));
