@@ -331,3 +331,10 @@ TEST_F(PsdImport, ARefusedFileLeavesTheProjectAsItWasAndAnAcceptedOneReplacesIt)
   EXPECT_EQ(1u, book.pages.size());
   EXPECT_TRUE(engine.dirty);
 }
+
+TEST_F(PsdImport, ProbeGroupsOnly) {
+  Doc16 f;
+  f.layers = {group("", 3), group("A", 1)};
+  auto d = parsePSD(psdFile(f));
+  ASSERT_TRUE(d) << d.error().msg;
+}

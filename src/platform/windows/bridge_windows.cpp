@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -80,8 +81,10 @@ int scaleFor(const RECT& area, int dpi) {
   return interfaceScale(dpi, w, h);
 }
 
-// The client area in device pixels, shown as logical pixels at the scale.
+// The client area in device pixels, shown as logical pixels at the scale;
+// the bitmap is no larger than a screen can be on either side.
 void resized(int dw, int dh) {
+  dw = std::min(dw, kMaxScreenSide), dh = std::min(dh, kMaxScreenSide);
   bridge.dw = dw, bridge.dh = dh;
   appSize(logicalSize(dw, bridge.scale), logicalSize(dh, bridge.scale));
 }
