@@ -82,7 +82,9 @@ struct ClosesQueue {
 
 }  // namespace
 
-Err flip(ByteVec& out) {
+namespace {
+
+Err flipPages(ByteVec& out) {
   syncPage();
   if (book.pages.size() < 2) return "Crea otra hoja para animar";
   if (book.pages.size() > kFlipMaxPages) return "Máximo 120 hojas en un GIF";
@@ -142,6 +144,17 @@ Err flip(ByteVec& out) {
   if (!file) return file.error();
   out.insert(out.end(), file->begin(), file->end());
   return {};
+}
+
+}  // namespace
+
+Err flip(ByteVec& out) {
+  // Memory may run out anywhere on the way: the export then fails alone.
+  try {
+    return flipPages(out);
+  } catch (const std::exception&) {
+    return kFlipNoMemory;
+  }
 }
 
 }  // namespace tarn
