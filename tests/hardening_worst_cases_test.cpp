@@ -165,12 +165,24 @@ struct Case {
   int64_t ceiling;   // bytes of address space beyond the start
   int seconds;
   std::function<bool()> run;  // true when the reader ended as it should
+  bool outOfMemory = false;   // the case is memory running out under the ceiling
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own memory leaves no ceiling to enforce, and its checks
+// slow the work: the time limits are the optimised build's, stretched.
+constexpr bool kCeilings = false;
+constexpr int kSlower = 20;
+#else
+constexpr bool kCeilings = true;
+constexpr int kSlower = 1;
+#endif
 
 void runCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bounded b = underLimits(c.ceiling, c.seconds, [&] {
+    if (c.outOfMemory && !kCeilings) continue;
+    Bounded b = underLimits(c.ceiling, c.seconds * kSlower, [&] {
       setWorkerCount(2);
       return c.run();
     });
@@ -200,11 +212,11 @@ TEST(HardeningWorstCases, PsdFiles) {
                 d->Group[0].ends_with("/" + std::string(255, 'a'));
        }},
       // Memory runs out inside the import (each page-sized layer is 64 MiB).
-      {"psd out of memory in the import", 48 * kMiB, 10, [&] { return refusedWith(parsePSD(largest), kPsdInvalid); }},
+      {"psd out of memory in the import", 48 * kMiB, 10, [&] { return refusedWith(parsePSD(largest), kPsdInvalid); }, true},
       {"psd out of memory in the nesting", 8 * kMiB, 10, [&] {
          auto d = parsePSD(deep);
          return d || refusedWith(d, kPsdInvalid);
-       }},
+       }, true},
       // Rectangles of 8192 x 8192 over a 400 x 400 page: only the rows down
       // to the page's last are inflated, 48 layers of them within the budget.
       {"psd 48 zip layers of 8192 x 8192", 512 * kMiB, 10, [&] {
@@ -278,6 +290,6 @@ TEST_F(HardeningWorstCasesApp, FlipbookOutOfMemory) {
       {"flipbook of 4096 x 4096 pages", 160 * kMiB, 10, [&] {
          ByteVec out;
          return flip(out).msg == kFlipNoMemory && out.empty();
-       }},
+       }, true},
   });
 }
