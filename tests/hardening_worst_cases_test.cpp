@@ -115,9 +115,11 @@ ByteVec nestedGroups(int depth) {
     b.resize(2 + 16, 200);
     return b;
   }();
-  std::vector<PsdRec> recs(size_t(depth), PsdRec{.section = 3});
+  PsdRec divider;
+  divider.section = 3;
+  std::vector<PsdRec> recs(size_t(depth), divider);
   recs.push_back({0, 0, 4, 4, "capa", 0, &raw});
-  for (int i = 0; i < depth; i++) recs.push_back({.name = std::string(255, char('a' + i % 26)), .section = 1});
+  for (int i = 0; i < depth; i++) recs.push_back({0, 0, 0, 0, std::string(255, char('a' + i % 26)), 1, nullptr});
   return psdOf(64, 64, recs);
 }
 

@@ -85,8 +85,8 @@ bool walk(const std::vector<PsdLayer>& top, int64_t limit, std::vector<Taken>& o
 }
 
 // The most bytes the zip channels of one import may inflate: four times the
-// largest page area the layer limit lets all layers hold, for rectangles
-// reaching beyond the page.
+// channel bytes the layer limit lets the layers of any page hold (four
+// channels of 805306368 / 16 pixels), for rectangles reaching beyond the page.
 constexpr uint64_t kPsdInflateLimit = 805306368;
 
 Result<Doc> parseOrFail(std::span<const uint8_t> file) {
