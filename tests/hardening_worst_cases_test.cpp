@@ -286,12 +286,18 @@ TEST_F(HardeningWorstCasesApp, ImageFilesLargerThanProjects) {
 TEST_F(HardeningWorstCasesApp, FlipbookOutOfMemory) {
   start(4096, 4096);
   syncPage();
-  book.pages = Slice<Doc>({engine.doc, engine.doc, engine.doc});
+  // Pages of three sizes: no rendered page can be reused for the next, so
+  // memory runs out on the way whichever thread is ahead.
+  Doc lower = engine.doc, lowest = engine.doc;
+  lower.H = 4095, lowest.H = 4094;
+  book.pages = Slice<Doc>({engine.doc, lower, lowest});
   book.page = 0;
   runCases({
       {"flipbook of 4096 x 4096 pages", 160 * kMiB, 10, [&] {
          ByteVec out;
-         return flip(out).msg == kFlipNoMemory && out.empty();
+         Err e = flip(out);
+         if (e.msg != kFlipNoMemory) std::printf("  flip: \"%s\", %zu bytes\n", e.msg.c_str(), out.size());
+         return e.msg == kFlipNoMemory && out.empty();
        }, true},
   });
 }
