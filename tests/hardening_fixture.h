@@ -76,6 +76,7 @@ struct Bounded {
   bool finished = false;  // the work ran to its end and returned true
   int64_t growth = -1;    // of VmPeak, in bytes
   double ms = 0;
+  int status = 0;         // the child's wait status
 };
 
 inline Bounded underLimits(int64_t ceiling, int seconds, const std::function<bool()>& work) {
@@ -118,6 +119,7 @@ inline Bounded underLimits(int64_t ceiling, int seconds, const std::function<boo
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  b.status = status;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) b.finished = false;
   return b;
 }

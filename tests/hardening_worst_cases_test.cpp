@@ -190,7 +190,9 @@ void runCases(const std::vector<Case>& cases) {
     });
     std::printf("%s: %s in %.0f ms, %.0f MiB (ceiling %lld MiB, %d s)\n", c.name, b.finished ? "done" : "FAILED", b.ms,
                 double(b.growth) / kMiB, (long long)(c.ceiling / kMiB), c.seconds);
-    EXPECT_TRUE(b.finished) << "ended otherwise, out of memory or time";
+    EXPECT_TRUE(b.finished) << "ended otherwise, out of memory or time: "
+                            << (WIFSIGNALED(b.status) ? "signal " + std::to_string(WTERMSIG(b.status))
+                                                      : "exit " + std::to_string(WEXITSTATUS(b.status)));
   }
 }
 

@@ -119,6 +119,10 @@ void forgetThreadsInChild() {
   p.threads.clear();
   new (&p.lock) std::mutex();
   new (&p.callers) std::mutex();
+  // The parent's workers were waiting on these: their state counts waiters
+  // the child does not have.
+  new (&p.wake) std::condition_variable();
+  new (&p.idle) std::condition_variable();
   p.busy = p.joined = 0;
 }
 const int atForkRegistered = pthread_atfork(nullptr, nullptr, forgetThreadsInChild);
