@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "codec_fixtures.h"
 #include "export/image_exports.h"
 #include "export/psd_import.h"
@@ -37,19 +39,52 @@ struct Rec {
   int opacity = 255, clip = 0, flags = 0;
   int section = 0;   // 1 or 2: a folder's own record, 3: the divider below it
   bool rle = false;  // PackBits rows instead of raw bytes
+  int zip = 0;       // 2 or 3: zip rows, 3 with per-row deltas
+  int zipRows = -1;  // rows the zip stream holds; all when negative
 };
 
 struct Doc16 {
   int w = 32, h = 24, channels = 3, depth = 8, mode = 3;
   std::vector<Rec> layers;
   bool composite = true;
+  ByteVec resources = {};
 };
+
+// An image resource block: signature, id, empty name, length and data.
+ByteVec resource(int id, const ByteVec& data) {
+  ByteVec b = {'8', 'B', 'I', 'M'};
+  putBE(b, uint64_t(id), 2);
+  b.insert(b.end(), {0, 0});
+  putBE(b, data.size(), 4);
+  b.insert(b.end(), data.begin(), data.end());
+  if (b.size() % 2) b.push_back(0);
+  return b;
+}
+
+ByteVec join(ByteVec a, const ByteVec& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The version info, saying whether the composite is a real merged image.
+ByteVec versionInfo(bool merged) { return resource(1057, {0, 0, 0, 1, uint8_t(merged), 0, 0, 0, 0}); }
 
 ByteVec channel(const Rec& r, uint8_t v) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   ByteVec b;
-  putBE(b, r.rle ? 1 : 0, 2);
+  putBE(b, r.zip ? r.zip : r.rle ? 1 : 0, 2);
   if (w <= 0 || h <= 0) return b;
+  if (r.zip) {
+    // With deltas, the row's first sample and then no change.
+    const int rows = r.zipRows < 0 ? h : r.zipRows;
+    ByteVec raw(size_t(w) * size_t(rows), r.zip == 3 ? 0 : v);
+    for (int y = 0; r.zip == 3 && y < rows; y++) raw[size_t(y) * size_t(w)] = v;
+    uLongf n = compressBound(uLong(raw.size()));
+    ByteVec z(n);
+    compress(z.data(), &n, raw.data(), uLong(raw.size()));
+    b.insert(b.end(), z.begin(), z.begin() + ptrdiff_t(n));
+    return b;
+  }
   if (!r.rle) {
     b.insert(b.end(), size_t(w) * size_t(h), v);
     return b;
@@ -106,7 +141,7 @@ ByteVec psdFile(const Doc16& d) {
   lmi.insert(lmi.end(), info.begin(), info.end());
   putBE(lmi, 0, 4);  // global mask
   ByteVec composite(d.composite ? size_t(d.w) * size_t(d.h) * size_t(d.channels) : 0, 0x80);
-  return codec_fixtures::writePsd({d.w, d.h, d.channels, d.depth, d.mode, 0, {}, {}, lmi, composite});
+  return codec_fixtures::writePsd({d.w, d.h, d.channels, d.depth, d.mode, 0, {}, d.resources, lmi, composite});
 }
 
 Rec group(const std::string& name, int section, int flags = 0) {
@@ -330,4 +365,66 @@ TEST_F(PsdImport, ARefusedFileLeavesTheProjectAsItWasAndAnAcceptedOneReplacesIt)
   EXPECT_EQ("PSD", book.bookName);
   EXPECT_EQ(1u, book.pages.size());
   EXPECT_TRUE(engine.dirty);
+}
+
+// Only groups, with a real merged image: one layer "PSD" from the composite.
+// Without real merged data (the version info says so) the composite is
+// blank, and a file without pixel layers is refused instead.
+TEST_F(PsdImport, GroupsAloneTakeTheMergedImageUnlessItIsNoRealOne) {
+  Doc16 f;
+  f.layers = {group("", 3), group("", 3), group("B", 1), group("A", 2, 2)};
+  for (const ByteVec& resources : {ByteVec(), versionInfo(true), join(resource(1005, ByteVec(16, 1)), versionInfo(true))}) {
+    f.resources = resources;
+    auto d = parsePSD(psdFile(f));
+    ASSERT_TRUE(d) << d.error().msg;
+    ASSERT_EQ(1, d->Count);
+    EXPECT_EQ("PSD", d->Names[0]);
+    EXPECT_EQ("", d->Group[0]);
+    EXPECT_FALSE(d->Hidden[0]);
+    book.pages = Slice<Doc>({*d});
+    activate(0);
+    EXPECT_EQ((RGBA{128, 128, 128, 255}), surface(0, 0)->get(31, 23));
+  }
+  for (const auto& layers : {std::vector<Rec>{}, f.layers}) {
+    f.layers = layers;
+    f.resources = join(resource(1005, ByteVec(16, 1)), versionInfo(false));
+    EXPECT_EQ(kPsdRefused, parsePSD(psdFile(f)).error().msg);
+  }
+  // Pixel layers are taken whatever the composite is.
+  f.layers = {pixels("a")};
+  auto d = parsePSD(psdFile(f));
+  ASSERT_TRUE(d) << d.error().msg;
+  EXPECT_EQ("a", d->Names[0]);
+}
+
+// Zip channels, plain and with deltas: only the rows down to the page's last
+// one are inflated, so a stream that stops there is whole enough, and the
+// columns outside the page are stepped over.
+TEST_F(PsdImport, ZipChannelsAreInflatedDownToThePageOnly) {
+  for (int zip : {2, 3}) {
+    SCOPED_TRACE(zip);
+    Rec tall = pixels("alta", {10, 200, 30, 255});
+    tall.zip = zip;
+    tall.top = -5, tall.left = -3, tall.right = 30, tall.bottom = 4000000;
+    tall.zipRows = 5 + 24;  // nothing below the page's last row
+    Rec inside = pixels("dentro", {1, 2, 3, 255});
+    inside.zip = zip;
+    inside.top = 2, inside.left = 28, inside.bottom = 6, inside.right = 40;
+    Doc16 f;
+    f.layers = {tall, inside};
+    auto d = parsePSD(psdFile(f));
+    ASSERT_TRUE(d) << d.error().msg;
+    ASSERT_EQ(2, d->Count);
+    book.pages = Slice<Doc>({*d});
+    activate(0);
+    EXPECT_EQ((RGBA{10, 200, 30, 255}), surface(0, 0)->get(0, 0));
+    EXPECT_EQ((RGBA{10, 200, 30, 255}), surface(0, 0)->get(29, 23));
+    EXPECT_EQ(0, surface(0, 0)->get(30, 23).A);
+    EXPECT_EQ((RGBA{1, 2, 3, 255}), surface(1, 0)->get(31, 5));
+    EXPECT_EQ(0, surface(1, 0)->get(27, 5).A);
+    EXPECT_EQ(0, surface(1, 0)->get(31, 6).A);
+    // A stream that ends before the page's last row is broken.
+    f.layers[0].zipRows = 5 + 23;
+    EXPECT_EQ(kPsdInvalid, parsePSD(psdFile(f)).error().msg);
+  }
 }

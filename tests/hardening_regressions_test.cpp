@@ -54,3 +54,21 @@ TEST(HardeningRegressions, EveryKeptInputIsReadOrRefusedWithinBounds) {
   }
   EXPECT_GT(inputs, 0) << "no inputs under " << kRegress;
 }
+
+// Brush files found outside CI: each reads as a brush that encodes to a file
+// reading back as the same brush, and encoding that again changes nothing.
+TEST(HardeningRegressions, FoundBrushesReadEncodeAndReadBackTheSame) {
+  for (const char* name : {"brush-roundtrip.tbrush", "brush-roundtrip-min.tbrush"}) {
+    SCOPED_TRACE(name);
+    std::string bytes = projtest::readText((kRegress / "brush" / name).string());
+    auto first = parseBrush(projtest::span(bytes));
+    ASSERT_TRUE(first) << first.error().msg;
+    const ByteVec encoded = encodeBrush(*first);
+    auto again = parseBrush(encoded);
+    ASSERT_TRUE(again) << again.error().msg;
+    EXPECT_TRUE(*again == *first);
+    EXPECT_EQ(encodeBrush(*again), encoded);
+    // An empty tip is the same brush as no tip at all.
+    EXPECT_TRUE(first->Tip.isNull()) << first->Tip.size();
+  }
+}

@@ -265,6 +265,22 @@ TEST_F(UiAppArchiveTest, WritesIntoTheYearFolderBesideTheChosenPath) {
   EXPECT_EQ(engine.doc.W, 64);
 }
 
+TEST_F(UiAppArchiveTest, MissingFoldersOnTheWayAreMade) {
+  chosen = {path("shelf/new/deeper/Sketches.tarn")};
+  command("archiveSave");
+  EXPECT_TRUE(boxes.empty()) << boxes[0].first;
+  ASSERT_TRUE(fs::exists(path("shelf/new/deeper/2026/Sketches.tarn")));
+  for (const char* made : {"shelf/new", "shelf/new/deeper", "shelf/new/deeper/2026"})
+    EXPECT_EQ(fs::status(path(made)).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  EXPECT_EQ(engine.message, path("shelf/new/deeper/2026"));
+  // A file standing where a folder should be is still an error.
+  std::ofstream(path("shelf/file")) << "x";
+  chosen = {path("shelf/file/S.tarn")};
+  command("archiveSave");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(fs::exists(path("shelf/file/2026")));
+}
+
 TEST_F(UiAppArchiveTest, ExistingTargetAsksAndOnlyYesReplaces) {
   fs::create_directories(path("shelf/2026"));
   std::ofstream(path("shelf/2026/S.tarn")) << "old";

@@ -126,6 +126,23 @@ TEST_F(UiAppTest, SizeResetsThePanels) {
   EXPECT_EQ(screen.panels[2].X, 1500 - 220);
 }
 
+TEST_F(UiAppTest, AClientAreaLargerThanAnyScreenIsCutToOne) {
+  // Each side on its own: a 100000-pixel side is 16384, the other kept.
+  appSize(100000, 300);
+  EXPECT_EQ(kit.sw, kMaxScreenSide);
+  EXPECT_EQ(kit.sh, 300);
+  appPaint();
+  EXPECT_EQ(kit.screen.w, 16384);
+  EXPECT_EQ(kit.screen.h, 300);
+  appSize(640, 100000);
+  appPaint();
+  EXPECT_EQ(kit.screen.w, 640);
+  EXPECT_EQ(kit.screen.h, 16384);
+  appSize(16384, 16384);
+  EXPECT_EQ(kit.sw, 16384);
+  EXPECT_EQ(kit.sh, 16384);
+}
+
 TEST_F(UiAppLoopTest, ReplayStepsAtMostEvery50MsInsteadOfTheLoopAndEndsAtTheLastStroke) {
   engine.doc.Delay = 8;
   // Three strokes of 200 samples: 600 units, 4 a step, far from the end.

@@ -42,7 +42,7 @@ Image coverPicture(const Image& src) {
 }  // namespace
 
 Result<Bytes> coverFromFile(const std::string& path) {
-  auto data = readFile(path, kMaxProjectRead);
+  auto data = readImageFile(path);
   if (!data) return std::unexpected(data.error());
   auto im = decode(std::span<const uint8_t>(*data));
   if (!im) return std::unexpected(im.error());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -71,9 +72,19 @@ struct PageQueue {
   }
 };
 
+// Closes the queue when the block that feeds it is left, however it is left
+// (an exception from a render included), before the threads are joined:
+// declared after them, it goes first.
+struct ClosesQueue {
+  PageQueue& queue;
+  ~ClosesQueue() { queue.close(); }
+};
+
 }  // namespace
 
-Err flip(ByteVec& out) {
+namespace {
+
+Err flipPages(ByteVec& out) {
   syncPage();
   if (book.pages.size() < 2) return "Crea otra hoja para animar";
   if (book.pages.size() > kFlipMaxPages) return "Máximo 120 hojas en un GIF";
@@ -90,29 +101,40 @@ Err flip(ByteVec& out) {
   // dithered and compressed beside it, so the frames cost little more than
   // the renders. Each frame is made alone, the same on any thread.
   PageQueue queue;
+  Err failed;
   {
     const size_t threads = size_t(std::max(workerCount() - 1, 1));
     std::vector<std::jthread> makers;
-    for (size_t t = 0; t < threads; t++)
-      makers.emplace_back([&] {
-        size_t i = 0;
-        Image page, frame(fw, fh);
-        while (queue.pop(i, page)) {
-          scaleInto(frame, page, IRect{0, 0, fw, fh});
-          gif.frames[i].index = ditherPlan9(frame);
-          encoded[i] = codec::encodeGifFrame(gif, i);
-        }
-      });
-    for (size_t i = 0; i < n; i++) {
-      activate(int64_t(i));
-      const Doc& d = engine.doc;
-      Image page = queue.take(int(d.W), int(d.H));
-      render(page, 0);
-      gif.frames[i].delay = int(d.Delay);
-      queue.push(i, std::move(page));
+    ClosesQueue closing{queue};
+    try {
+      for (size_t t = 0; t < threads; t++)
+        makers.emplace_back([&] {
+          size_t i = 0;
+          Image page, frame;
+          while (queue.pop(i, page)) {
+            try {
+              if (frame.px.empty()) frame = Image(fw, fh);
+              scaleInto(frame, page, IRect{0, 0, fw, fh});
+              gif.frames[i].index = ditherPlan9(frame);
+              encoded[i] = codec::encodeGifFrame(gif, i);
+            } catch (const std::exception&) {  // out of memory: this frame fails alone
+              encoded[i] = fail(kFlipNoMemory);
+            }
+          }
+        });
+      for (size_t i = 0; i < n; i++) {
+        activate(int64_t(i));
+        const Doc& d = engine.doc;
+        Image page = queue.take(int(d.W), int(d.H));
+        render(page, 0);
+        gif.frames[i].delay = int(d.Delay);
+        queue.push(i, std::move(page));
+      }
+    } catch (const std::exception&) {  // std::bad_alloc, or a thread that could not start
+      failed = kFlipNoMemory;
     }
-    queue.close();
   }
+  if (failed) return failed;
   std::vector<ByteVec> blocks;
   for (auto& e : encoded) {
     if (!e) return e.error();
@@ -122,6 +144,17 @@ Err flip(ByteVec& out) {
   if (!file) return file.error();
   out.insert(out.end(), file->begin(), file->end());
   return {};
+}
+
+}  // namespace
+
+Err flip(ByteVec& out) {
+  // Memory may run out anywhere on the way: the export then fails alone.
+  try {
+    return flipPages(out);
+  } catch (const std::exception&) {
+    return kFlipNoMemory;
+  }
 }
 
 }  // namespace tarn

@@ -7,6 +7,7 @@ namespace tarn {
 
 inline constexpr size_t kFlipMaxPages = 120;
 inline constexpr int kFlipMaxSide = 720;
+inline constexpr const char* kFlipNoMemory = "Memoria insuficiente";
 
 // Appends the GIF to out: one frame per page in book order, each the page
 // at animation frame 0 scaled to the size of the page current at the start

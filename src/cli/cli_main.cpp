@@ -95,7 +95,7 @@ int renderFile(const std::string& file, const std::string& out, const std::vecto
 }
 
 int decodeFile(const std::string& file, const std::string& out) {
-  auto bytes = readFile(file, kMaxProjectRead);
+  auto bytes = readImageFile(file);
   if (!bytes) return failWith(bytes.error());
   auto im = decode(std::span<const uint8_t>(*bytes));
   if (!im) return failWith(im.error());

@@ -13,6 +13,9 @@ namespace tarn {
 inline constexpr const char* kOraRefused = "Se requiere ORA sin grupos, hasta 2048 px y modos compatibles";
 // The longest archive entry read; a longer one is cut there.
 inline constexpr size_t kOraEntryLimit = 33554432;
+// The most pixels one import decodes over all its entries (each decoded
+// once): twice what the layer limit lets the layers of any page cover.
+inline constexpr int64_t kOraDecodedPixels = 100663296;
 
 // Appends the OpenRaster file of the current page at animation frame f.
 Err writeORA(ByteVec& b, int f);

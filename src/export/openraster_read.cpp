@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/codec.h"
 #include "engine/compose.h"
 #include "engine/raster.h"
 #include "engine/replay.h"
@@ -16,6 +17,7 @@
 #include "export/openraster.h"
 #include "export/zip_archive.h"
 #include "project/project_file.h"
+#include "tools/layers.h"
 
 namespace tarn {
 
@@ -23,6 +25,12 @@ namespace {
 
 // An ORA held whole in memory: far beyond 12 layers of 2048 x 2048.
 constexpr size_t kOraFileLimit = 268435456;
+
+// Where a layer takes its picture from and where it goes.
+struct Placed {
+  std::string src;
+  int x = 0, y = 0;
+};
 
 // The layer limit of a w x h import.
 int64_t oraLayerLimit(int64_t w, int64_t h) { return std::min<int64_t>(256, 805306368 / (16 * w * h)); }
@@ -87,28 +95,57 @@ Result<Doc> parseORA(std::span<const uint8_t> file) {
 
   Doc d = importPage(w, h, "OpenRaster");
   d.Count = count;
-  size_t raster = 0;
-  for (int64_t j = 0; j < count; j++) {
+  // The attributes first, in stack order; the first bad one refuses the file
+  // unless an entry before it failed to decode.
+  std::vector<Placed> placed(static_cast<size_t>(count));
+  int64_t badAttributes = count;
+  for (int64_t j = 0; j < count && badAttributes == count; j++) {
     const pugi::xml_node& n = layers[size_t(j)];
-    const int64_t slot = count - 1 - j;
-    const size_t s = size_t(slot);
+    const size_t s = size_t(count - 1 - j);
     int64_t x = 0, y = 0;
-    if (!opacityAttr(n, d.Opacity[s]) || !intAttr(n, "x", x) || !intAttr(n, "y", y)) return fail(kOraRefused);
     d.Mix[s] = blendOf(n.attribute("composite-op").value());
-    if (d.Mix[s] < 0) return fail(kOraRefused);
+    if (!opacityAttr(n, d.Opacity[s]) || !intAttr(n, "x", x) || !intAttr(n, "y", y) || d.Mix[s] < 0) {
+      badAttributes = j;
+      break;
+    }
     d.Names[s] = n.attribute("name").value();
     d.Hidden[s] = std::strcmp(n.attribute("visibility").value(), "hidden") == 0;
-    auto png = readEntry(**zip, n.attribute("src").value(), kOraEntryLimit);
+    // Offsets far outside the page place nothing; clamped so the copy's
+    // arithmetic stays in range.
+    placed[size_t(j)] = {n.attribute("src").value(), int(std::clamp<int64_t>(x, -20000, 20000)),
+                         int(std::clamp<int64_t>(y, -20000, 20000))};
+  }
+  // Each entry is read and decoded once, for all the layers that name it,
+  // in the order of its first layer; the pixels decoded over the import are
+  // bounded whatever the entries claim.
+  std::vector<Stroke> strokes(static_cast<size_t>(count));
+  std::vector<bool> made(static_cast<size_t>(count));
+  int64_t decoded = 0;
+  size_t raster = 0;
+  for (int64_t j = 0; j < badAttributes; j++) {
+    if (made[size_t(j)]) continue;
+    const std::string& src = placed[size_t(j)].src;
+    auto png = readEntry(**zip, src, kOraEntryLimit);
     if (!png) return std::unexpected(png.error());
+    auto header = codec::probe(std::span<const uint8_t>(*png));
+    if (!header) return std::unexpected(header.error());
+    decoded += int64_t(header->w) * header->h;
+    if (decoded > kOraDecodedPixels) return fail(kOraRefused);
     auto pic = decode(std::span<const uint8_t>(*png));
     if (!pic) return std::unexpected(pic.error());
     *png = ByteVec();
-    Image page{int(w), int(h)};
-    // Offsets far outside the page place nothing; clamped so the copy's
-    // arithmetic stays in range.
-    copyOnto(page, *pic, int(std::clamp<int64_t>(x, -20000, 20000)), int(std::clamp<int64_t>(y, -20000, 20000)));
-    if (!addRasterLayer(d, page, slot, raster)) return fail(kOraRefused);
+    for (int64_t k = j; k < badAttributes; k++) {
+      if (made[size_t(k)] || placed[size_t(k)].src != src) continue;
+      Image page{int(w), int(h)};
+      copyOnto(page, *pic, placed[size_t(k)].x, placed[size_t(k)].y);
+      strokes[size_t(k)] = rasterStroke(page, count - 1 - k);
+      raster += strokes[size_t(k)].Raster.size();
+      if (raster > kImportRasterLimit) return fail(kOraRefused);
+      made[size_t(k)] = true;
+    }
   }
+  if (badAttributes < count) return fail(kOraRefused);
+  for (Stroke& s : strokes) d.Strokes.push_back(std::move(s));
   if (validate(d)) return fail(kOraRefused);
   return d;
 }

@@ -122,11 +122,15 @@ bool readRecord(Cursor& c, Record& r) {
 // children, the folder's own record closes them.
 bool buildTree(std::vector<Record>& records, std::vector<PsdLayer>& top) {
   std::vector<std::vector<PsdLayer>> open(1);
+  auto refuse = [&] {
+    for (auto& level : open) dismantle(level);
+    return false;
+  };
   for (Record& r : records) {
     if (r.section == 3) {
       open.emplace_back();
     } else if (r.layer.folder) {
-      if (open.size() < 2) return false;
+      if (open.size() < 2) return refuse();
       r.layer.children = std::move(open.back());
       open.pop_back();
       open.back().push_back(std::move(r.layer));
@@ -134,7 +138,7 @@ bool buildTree(std::vector<Record>& records, std::vector<PsdLayer>& top) {
       open.back().push_back(std::move(r.layer));
     }
   }
-  if (open.size() != 1) return false;
+  if (open.size() != 1) return refuse();
   top = std::move(open[0]);
   return true;
 }
@@ -150,7 +154,39 @@ bool placeChannels(Cursor& c, std::vector<Record>& records, uint64_t end) {
   return true;
 }
 
+// The image resources: signature, id, even-padded Pascal name, length and
+// even-padded data each. The version info (1057) holds a version and then
+// whether the composite is a real merged image.
+bool realMergedData(std::span<const uint8_t> b) {
+  Cursor c{b};
+  while (c.has(12)) {
+    char sig[5];
+    c.tag(sig);
+    const uint64_t id = c.be(2);
+    const uint64_t nameLen = c.be(1);
+    c.skip(nameLen + ((nameLen + 1) & 1));
+    const uint64_t len = c.be(4);
+    if (!c.ok || std::strcmp(sig, "8BIM") != 0 || !c.has(len)) return true;
+    if (id == 1057 && len >= 5) return b[c.pos + 4] != 0;
+    c.skip(len + (len & 1));
+  }
+  return true;
+}
+
 }  // namespace
+
+void dismantle(std::vector<PsdLayer>& layers) {
+  std::vector<PsdLayer> pending = std::move(layers);
+  layers.clear();
+  while (!pending.empty()) {
+    PsdLayer l = std::move(pending.back());
+    pending.pop_back();
+    for (PsdLayer& c : l.children) pending.push_back(std::move(c));
+    // l's children are now shells without children of their own.
+  }
+}
+
+PsdFile::~PsdFile() { dismantle(layers); }
 
 Result<PsdFile> readPsd(std::span<const uint8_t> file, const std::function<Err(const PsdHeader&)>& accept) {
   Cursor c{file};
@@ -168,7 +204,10 @@ Result<PsdFile> readPsd(std::span<const uint8_t> file, const std::function<Err(c
   if (!c.ok) return fail(kPsdInvalid);
   if (Err e = accept(h)) return std::unexpected(e);
   c.skip(c.be(4));  // colour mode data
-  c.skip(c.be(4));  // image resources
+  const uint64_t resources = c.be(4);
+  if (!c.has(resources)) return fail(kPsdInvalid);
+  f.realMerged = realMergedData(file.subspan(size_t(c.pos), size_t(resources)));
+  c.skip(resources);
   uint64_t info = c.be(4);
   if (!c.has(info)) return fail(kPsdInvalid);
   const uint64_t infoEnd = c.pos + info;
@@ -216,17 +255,61 @@ bool unpackRow(const uint8_t* src, uint64_t len, int64_t width, int64_t x0, int6
   return x == width;
 }
 
-// Zip channels (without or with per-row deltas) inflated whole.
-bool inflateChannel(const uint8_t* src, uint64_t len, int64_t w, int64_t h, bool deltas, std::vector<uint8_t>& out) {
-  constexpr int64_t kMaxInflated = 67108864;
-  if (w * h > kMaxInflated) return false;
-  out.resize(size_t(w * h));
-  uLongf size = uLongf(out.size());
-  if (uncompress(out.data(), &size, src, uLong(len)) != Z_OK || size != out.size()) return false;
-  if (deltas)
-    for (int64_t y = 0; y < h; y++)
-      for (int64_t x = 1; x < w; x++) out[size_t(y * w + x)] = uint8_t(out[size_t(y * w + x)] + out[size_t(y * w + x - 1)]);
-  return true;
+// The rows of a zip channel (without or with per-row deltas) of `width`
+// samples, inflated through a small window from the layer's first row down
+// to row `rows` (exclusive); of rows [from, rows) the samples in [x0, x1)
+// go to row(y)[(x - x0) * stride]. The rest of the stream is never inflated.
+template <class RowOut>
+bool inflateRows(const uint8_t* src, uint64_t len, uint64_t width, uint64_t from, uint64_t rows, uint64_t x0,
+                 uint64_t x1, bool deltas, int stride, RowOut row) {
+  const uint64_t total = width * rows;
+  if (total == 0) return true;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  uint8_t window[65536];
+  uint64_t done = 0, x = 0, y = 0;
+  uint8_t sum = 0;
+  uint8_t* out = from == 0 ? row(0) : nullptr;
+  uint64_t in = 0;
+  int rc = Z_OK;
+  while (done < total) {
+    if (z.avail_in == 0 && in < len) {
+      const uint64_t n = std::min<uint64_t>(len - in, 1u << 30);
+      z.next_in = const_cast<uint8_t*>(src + in);
+      z.avail_in = uInt(n);
+      in += n;
+    }
+    z.next_out = window;
+    z.avail_out = uInt(std::min<uint64_t>(sizeof window, total - done));
+    rc = inflate(&z, Z_NO_FLUSH);
+    const uint64_t got = uint64_t(z.next_out - window);
+    for (uint64_t i = 0; i < got;) {
+      // The rest of this row in the window, at most.
+      const uint64_t k = std::min(got - i, width - x);
+      if (y >= from) {
+        // Deltas sum from the row's start; past x1 nothing is kept.
+        const uint64_t start = deltas ? x : std::max(x, x0), stop = std::min(x + k, x1);
+        for (uint64_t at = start; at < stop; at++) {
+          const uint8_t v = window[i + (at - x)];
+          sum = deltas ? uint8_t(sum + v) : v;
+          if (at >= x0) out[(at - x0) * uint64_t(stride)] = sum;
+        }
+      }
+      i += k;
+      x += k;
+      if (x == width) {
+        x = 0;
+        sum = 0;
+        y++;
+        if (y >= from && y < rows) out = row(y);
+      }
+    }
+    done += got;
+    if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
+    if (got == 0 && (rc == Z_BUF_ERROR || (z.avail_in == 0 && in >= len))) break;  // no more to come
+  }
+  inflateEnd(&z);
+  return done == total;
 }
 
 }  // namespace
@@ -239,7 +322,6 @@ Result<Image> layerPixels(std::span<const uint8_t> file, const PsdLayer& l, int 
   const int64_t x0 = std::clamp<int64_t>(l.left, 0, w), x1 = std::clamp<int64_t>(l.right, 0, w);
   const int64_t y0 = std::clamp<int64_t>(l.top, 0, h), y1 = std::clamp<int64_t>(l.bottom, 0, h);
   bool alpha = false;
-  std::vector<uint8_t> inflated;
   for (const PsdChannel& ch : l.channels) {
     const int k = ch.id >= 0 && ch.id <= 2 ? ch.id : ch.id == -1 ? 3 : -1;
     if (k < 0) continue;  // masks and extra channels
@@ -272,12 +354,11 @@ Result<Image> layerPixels(std::span<const uint8_t> file, const PsdLayer& l, int 
         at += n;
       }
     } else if (compression == 2 || compression == 3) {
-      if (!inflateChannel(data, len, lw, lh, compression == 3, inflated)) return fail(kPsdInvalid);
-      for (int64_t y = y0; y < y1 && x0 < x1; y++) {
-        const uint8_t* row = inflated.data() + (y - l.top) * lw + (x0 - l.left);
-        uint8_t* o = target(y);
-        for (int64_t x = x0; x < x1; x++, o += 4) *o = *row++;
-      }
+      if (x0 >= x1 || y0 >= y1) continue;  // nothing of it inside the image
+      auto row = [&](uint64_t r) { return target(l.top + int64_t(r)); };
+      if (!inflateRows(data, len, uint64_t(lw), uint64_t(y0 - l.top), uint64_t(y1 - l.top), uint64_t(x0 - l.left),
+                       uint64_t(x1 - l.left), compression == 3, 4, row))
+        return fail(kPsdInvalid);
     } else {
       return fail(kPsdInvalid);
     }
@@ -287,6 +368,25 @@ Result<Image> layerPixels(std::span<const uint8_t> file, const PsdLayer& l, int 
       for (int64_t x = x0; x < x1; x++) im.at(int(x), int(y))[3] = 255;
   codec::premultiply(im.px.data(), im.px.size() / 4);
   return im;
+}
+
+}  // namespace tarn
+
+namespace tarn {
+
+uint64_t inflatedBytes(std::span<const uint8_t> file, const PsdLayer& l, int w, int h) {
+  const int64_t lw = l.right - l.left, lh = l.bottom - l.top;
+  if (lw <= 0 || lh <= 0) return 0;
+  const int64_t x0 = std::clamp<int64_t>(l.left, 0, w), x1 = std::clamp<int64_t>(l.right, 0, w);
+  const int64_t y0 = std::clamp<int64_t>(l.top, 0, h), y1 = std::clamp<int64_t>(l.bottom, 0, h);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  uint64_t total = 0;
+  for (const PsdChannel& ch : l.channels) {
+    if (!(ch.id >= -1 && ch.id <= 2) || ch.len < 2 || ch.at + 2 > file.size()) continue;
+    const int compression = file[ch.at] << 8 | file[ch.at + 1];
+    if (compression == 2 || compression == 3) total += uint64_t(lw) * uint64_t(y1 - l.top);
+  }
+  return total;
 }
 
 }  // namespace tarn

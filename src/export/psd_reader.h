@@ -42,7 +42,19 @@ struct PsdFile {
   PsdHeader header;
   std::vector<PsdLayer> layers;  // the top level, bottom first
   bool hasComposite = false;
+  // False when the version info says the composite is no real merged image
+  // (a file saved without maximised compatibility holds a blank one).
+  bool realMerged = true;
+
+  PsdFile() = default;
+  PsdFile(PsdFile&&) = default;
+  PsdFile& operator=(PsdFile&&) = default;
+  // Takes the tree apart level by level: a deep nesting must not recurse.
+  ~PsdFile();
 };
+
+// Empties a layer tree without recursion.
+void dismantle(std::vector<PsdLayer>& layers);
 
 // Reads the structure of a PSD held in `file` (which must outlive the
 // result). `accept` sees the header before anything else is read and may
@@ -52,5 +64,9 @@ Result<PsdFile> readPsd(std::span<const uint8_t> file, const std::function<Err(c
 // The layer's pixels placed at its rectangle in a w x h transparent image,
 // cut at the image's edges.
 Result<Image> layerPixels(std::span<const uint8_t> file, const PsdLayer& layer, int w, int h);
+
+// The bytes layerPixels inflates for the layer's zip channels: their rows
+// from the layer's top down to the last row inside the image, whole.
+uint64_t inflatedBytes(std::span<const uint8_t> file, const PsdLayer& layer, int w, int h);
 
 }  // namespace tarn

@@ -117,6 +117,13 @@ Result<ByteVec> readFile(const std::string& path, size_t limit, bool* tooLong) {
   return buf;
 }
 
+Result<ByteVec> readImageFile(const std::string& path) {
+  bool tooLong = false;
+  auto data = readFile(path, kMaxImageRead, &tooLong);
+  if (data && tooLong) return fail(codec::kTooLarge);
+  return data;
+}
+
 Err validate(Doc& d) {
   if (!within(d.PaperType, 0, 4) || !within(d.Fx, 0, 10) || !within(d.W, 16, 4096) || !within(d.H, 16, 4096) ||
       !within(d.Delay, 2, 100))
@@ -188,7 +195,7 @@ namespace {
 
 Err loadFile(const std::string& path, bool ref) {
   bool tooLong = false;
-  auto data = readFile(path, kMaxProjectRead, &tooLong);
+  auto data = ref ? readImageFile(path) : readFile(path, kMaxProjectRead, &tooLong);
   if (!data) return data.error();
   if (ref) {
     auto im = decode(std::span<const uint8_t>(*data));

@@ -12,6 +12,10 @@ namespace tarn {
 
 inline constexpr size_t kMaxProjectRead = 100663296;   // 96 MiB
 inline constexpr size_t kMaxProjectWrite = 99614720;   // 95 MiB
+// Image files are bounded by their pixels, not their size: this is more than
+// the largest uncompressed picture within the pixel limits (30,000,000
+// pixels of 16-bit RGBA, 229 MiB).
+inline constexpr size_t kMaxImageRead = 268435456;     // 256 MiB
 
 // The JSON text of a page or a sketchbook record (with the final line feed).
 ByteVec encodeDoc(const Doc& d);
@@ -42,5 +46,7 @@ Err atomicWrite(const std::string& path, std::span<const uint8_t> data);
 
 // Reads a whole file of at most limit bytes; `tooLong` is set when longer.
 Result<ByteVec> readFile(const std::string& path, size_t limit, bool* tooLong = nullptr);
+// Reads an image file whole; one over kMaxImageRead is refused as too large.
+Result<ByteVec> readImageFile(const std::string& path);
 
 }  // namespace tarn

@@ -334,6 +334,8 @@ bool readNib(Element e, std::optional<Nib>& out) {
     else ok = json::readBytes(f.value, n.Tip);
     if (!ok) return false;
   }
+  // An empty tip is no tip: it is written by leaving "Tip" out.
+  if (n.Tip.empty()) n.Tip = Bytes();
   return true;
 }
 

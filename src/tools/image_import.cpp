@@ -8,7 +8,7 @@
 namespace tarn {
 
 Err photoLayer(const std::string& path) {
-  auto bytes = readFile(path, kMaxProjectRead);
+  auto bytes = readImageFile(path);
   if (!bytes) return bytes.error();
   auto im = decode(std::span<const uint8_t>(*bytes));
   if (!im) return im.error();

@@ -3,6 +3,9 @@
 // turns it into one paint, so a burst of input costs at most one frame.
 #include "ui/app.h"
 
+#include <algorithm>
+
+
 #include "book/browse.h"
 #include "engine/clock.h"
 #include "engine/engine_state.h"
@@ -155,7 +158,7 @@ void showIntro() {
 }
 
 void appSize(int w, int h) {
-  kit.sw = w, kit.sh = h;
+  kit.sw = std::min(w, kMaxScreenSide), kit.sh = std::min(h, kMaxScreenSide);
   resetPanels();
   app.redraw = true;
 }

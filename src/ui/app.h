@@ -11,6 +11,9 @@ namespace tarn {
 
 // The client size until the first size event, and the smallest window.
 inline constexpr int kStartWidth = 1180, kStartHeight = 790;
+// The largest side of the screen image: what a screen can be. A larger
+// client area shows the interface in its top left part.
+inline constexpr int kMaxScreenSide = 16384;
 inline constexpr int kMinWidth = 790, kMinHeight = 630;
 inline constexpr int kTickMs = 16;
 
@@ -52,7 +55,8 @@ void startApp();
 // Shows the start screen (again) and restarts its timer.
 void showIntro();
 
-// The window's client size changed (not called for minimising).
+// The window's client size changed (not called for minimising); each side is
+// taken up to kMaxScreenSide.
 void appSize(int w, int h);
 // One 16 ms timer tick. True when the host should repaint the window now.
 bool appTick();

@@ -182,8 +182,9 @@ void archiveSave() {
   fs::path picked = utf8Path(chosen);
   fs::path folder = picked.parent_path() / std::to_string(localNow().tm_year + 1900);
   std::error_code ec;
+  // The chosen folder itself may not exist yet: every missing one is made.
   if (!fs::is_directory(folder, ec))
-    if (Err e = makeOwnerFolder(utf8Text(folder))) return showError(e);
+    if (Err e = makeOwnerFolders(utf8Text(folder))) return showError(e);
   fs::path target = folder / picked.filename();
   if (fs::exists(target, ec) && ask("¿Reemplazar el archivo anterior?", kAskYesNo) != kAnswerYes) return;
   if (Err e = save(utf8Text(target), "tarn", 0)) return showError(e);

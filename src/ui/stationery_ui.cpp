@@ -210,7 +210,7 @@ void useNib() {
 
 Err tipFile(const std::string& path) {
   bool tooLong = false;
-  auto data = readFile(path, endsWithBrush(path) ? kMaxBrushRead : kMaxProjectRead, &tooLong);
+  auto data = endsWithBrush(path) ? readFile(path, kMaxBrushRead, &tooLong) : readImageFile(path);
   if (!data) return data.error();
   if (endsWithBrush(path)) {
     if (tooLong) return kBadBrush;
@@ -221,7 +221,6 @@ Err tipFile(const std::string& path) {
     pickNib(stationery.bank.size() - 1);
     return Err();
   }
-  if (tooLong) return "Imagen demasiado grande o dañada";
   auto im = decode(std::span<const uint8_t>(*data));
   if (!im) return im.error();
   engine.nib.Tip = tipOf(*im);

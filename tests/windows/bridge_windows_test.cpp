@@ -173,6 +173,15 @@ TEST_F(Bridge, MinimisingKeepsTheSizeAndRestoringTakesTheNewOne) {
   EXPECT_EQ(tarn::kit.sw, 900);
 }
 
+TEST_F(Bridge, AClientAreaLargerThanAnyScreenIsCutToOne) {
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(65000, 700));
+  EXPECT_EQ(tarn::kit.sw, tarn::kMaxScreenSide);
+  EXPECT_EQ(tarn::kit.sh, 700);
+  paint();
+  EXPECT_EQ(tarn::kit.screen.w, 16384);
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 700));
+}
+
 TEST_F(Bridge, SmallestWindowAndNoErasing) {
   MINMAXINFO mm{};
   send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));

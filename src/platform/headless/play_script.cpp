@@ -78,7 +78,7 @@ Outcome writeFile(const std::string& path, const ByteVec& data) {
 }
 
 Result<Image> readImage(const std::string& path) {
-  auto bytes = readFile(path, kMaxProjectRead);
+  auto bytes = readImageFile(path);
   if (!bytes) return std::unexpected(bytes.error());
   return decode(std::span<const uint8_t>(*bytes));
 }

@@ -89,8 +89,10 @@ ViewScale scaleFor(const RECT& area, int dpi) {
   return interfaceScale(dpi, w, h, bridge.wholeOnly);
 }
 
-// The client area in device pixels, shown as logical pixels at the scale.
+// The client area in device pixels, shown as logical pixels at the scale;
+// the bitmap is no larger than a screen can be on either side.
 void resized(int dw, int dh) {
+  dw = std::min(dw, kMaxScreenSide), dh = std::min(dh, kMaxScreenSide);
   bridge.dw = dw, bridge.dh = dh;
   appSize(logicalSize(dw, bridge.scale), logicalSize(dh, bridge.scale));
 }
