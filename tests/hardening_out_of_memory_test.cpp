@@ -1,7 +1,8 @@
 // Memory running out in the middle of opening a project, an undo and a page
 // turn: the program goes on, says so, and the project is as it was. Every
 // allocation of this test program goes through the operator new below,
-// which fails the n-th allocation once asked to.
+// which fails the n-th allocation once asked to. The sanitizers keep the
+// operators of their own, so there these tests stand aside.
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -15,25 +16,35 @@
 #include "replay_fixture.h"
 #include "ui/studio.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARN_OWN_OPERATOR_NEW 0
+#else
+#define TARN_OWN_OPERATOR_NEW 1
+#endif
+
 namespace {
 std::atomic<long> allocations{0};   // counted while counting is on
 std::atomic<long> failAt{-1};       // the allocation to fail, -1 for none
 std::atomic<bool> counting{false};
 
+#if TARN_OWN_OPERATOR_NEW
 void* allocate(size_t n) {
   if (counting.load(std::memory_order_relaxed) && allocations.fetch_add(1, std::memory_order_relaxed) == failAt.load())
     throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+#endif
 }  // namespace
 
+#if TARN_OWN_OPERATOR_NEW
 void* operator new(size_t n) { return allocate(n); }
 void* operator new[](size_t n) { return allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#endif
 
 using namespace tarn;
 using namespace replaytest;
@@ -68,6 +79,7 @@ void failEverywhere(const std::function<void()>& setup, const std::function<void
 struct OutOfMemory : EngineTest {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tarn-oom-" + std::to_string(getpid()));
   void SetUp() override {
+    if (!TARN_OWN_OPERATOR_NEW) GTEST_SKIP() << "the sanitizer's own operator new is in use";
     EngineTest::SetUp();
     std::filesystem::create_directories(dir);
   }
@@ -106,7 +118,9 @@ TEST_F(OutOfMemory, OpeningAProjectLeavesTheOpenOneAsItWas) {
         },
         [&] {
           Err e = load(other, false);
-          if (failAt >= 0 && e) EXPECT_EQ(e.msg, "Proyecto inválido");
+          if (failAt >= 0 && e) {
+            EXPECT_EQ(e.msg, "Proyecto inválido");
+          }
         },
         [&](long k) {
           // Either it opened whole or nothing changed.
@@ -136,7 +150,9 @@ TEST_F(OutOfMemory, UndoAndPageTurnsSayItAndChangeNothing) {
         [&] { action(id); },
         [&](long k) {
           const size_t n = engine.doc.Strokes.size();
-          if (n == strokes) EXPECT_EQ(engine.message, "Memoria insuficiente") << "failing allocation " << k;
+          if (n == strokes) {
+            EXPECT_EQ(engine.message, "Memoria insuficiente") << "failing allocation " << k;
+          }
           ASSERT_EQ(difference(engine.layers, oneByOne()), "") << "failing allocation " << k;
         });
   }
