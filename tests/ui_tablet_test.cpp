@@ -131,7 +131,9 @@ TEST(Tablet, TheChoiceOfPathAndItsMessages) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tryTablet(c.choice, c.loaded, c.device), c.tries) << c.choice << c.loaded << c.device;
-    EXPECT_EQ(tabletFallback(c.choice, c.loaded, c.device, c.tries && c.opened), c.message)
+    // The texts, not where they lie: a build may keep equal literals apart.
+    const char* got = tabletFallback(c.choice, c.loaded, c.device, c.tries && c.opened);
+    EXPECT_EQ(std::string(got ? got : "-"), std::string(c.message ? c.message : "-"))
         << c.choice << c.loaded << c.device << c.opened;
   }
   EXPECT_TRUE(translatable(kTabletBroken));
