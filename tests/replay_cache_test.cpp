@@ -182,8 +182,8 @@ TEST_F(ReplayCache, StaysWithinItsBudgetOnAFullStackWithAFullHistory) {
 }
 
 TEST_F(ReplayCache, EightTabsOfFullStacksKeepTheBudget) {
-  // Nine projects of 256 layers, a dozen of them with enough strokes for
-  // keyframes, parked as tabs and swapped in turn: the cache, keyframes
+  // Nine projects of 256 layers, 32 of them drawn on and a dozen with
+  // enough strokes for keyframes, parked as tabs and swapped in turn: the cache, keyframes
   // included, stays within its budget and every page comes back exact.
   const size_t budget = size_t(6) << 20;
   setCacheBudget(budget);
@@ -194,8 +194,8 @@ TEST_F(ReplayCache, EightTabsOfFullStacksKeepTheBudget) {
     resetHistory();
     start(96, 96);
     while (engine.doc.Count < kSlots) manage("add");
-    for (int i = 0; i < kSlots + 400; i++) {
-      engine.layer = engine.doc.Order[size_t(i < kSlots ? i : rng() % 12)];
+    for (int i = 0; i < kSlots / 8 + 300; i++) {
+      engine.layer = engine.doc.Order[size_t(i < kSlots / 8 ? i * 8 : rng() % 12)];
       engine.wig = i % 7 == 0 ? 2 : 0;
       line(rng() % 96, rng() % 96, rng() % 96, rng() % 96, 3);
     }

@@ -175,6 +175,9 @@ TEST(ReplayParallel, EveryItemRunsOnceWhateverTheWorkers) {
 // in a forked child) runs its own loops in the child: the parent's waiting
 // workers are not there to be woken, and the child must not wait for them.
 TEST(ReplayParallel, AForkedChildRunsItsOwnLoops) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer starts no threads after a fork of a threaded process";
+#endif
   WorkersGuard guard(4);
   std::vector<std::atomic<int>> warm(64);
   for (int round = 0; round < 3; round++) parallelFor(warm.size(), [&](size_t i) { warm[i]++; });
