@@ -28,9 +28,14 @@ std::vector<CacheEntry>::iterator oldest(bool keyframe) {
   return best;
 }
 
+// A few dropped images are kept for reuse.
+constexpr size_t kSpares = 4;
+
 void drop(std::vector<CacheEntry>::iterator e) {
-  layerCache.bytes -= e->bytes;
-  layerCache.entries.erase(e);
+  auto& c = layerCache;
+  c.bytes -= e->bytes;
+  for (ConstImageRef& f : e->frames) recycle(std::const_pointer_cast<Image>(std::move(f)));
+  c.entries.erase(e);
 }
 
 // Whole images go before keyframes: a keyframe saves a replay of everything
@@ -169,6 +174,29 @@ void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids) {
   c.entries.push_back(std::move(e));
 }
 
+void recycle(ImageRef im) {
+  auto& spares = layerCache.spares;
+  if (!im || im.use_count() != 1) return;
+  if (spares.size() == kSpares) spares.erase(spares.begin());
+  spares.push_back(std::move(im));
+}
+
+ImageRef takeSpare(int w, int h) {
+  auto& spares = layerCache.spares;
+  for (auto it = spares.rbegin(); it != spares.rend(); ++it)
+    if ((*it)->w == w && (*it)->h == h) {
+      ImageRef im = std::move(*it);
+      spares.erase(std::next(it).base());
+      return im;
+    }
+  return nullptr;
+}
+
+ImageRef imageToFill(int w, int h) {
+  ImageRef im = takeSpare(w, h);
+  return im ? im : std::make_shared<Image>(w, h);
+}
+
 void trimCache() {
   evictKeyframesUntil(layerCache.budget / 4 * 3);
   evictUntil(layerCache.budget);
@@ -224,11 +252,16 @@ void settleSlot(int64_t l) {
   mark(int(l), keyNow());
 }
 
-long long covered(const PageKey& k, int l, const SlotStrokes& strokes) {
+long long covered(const PageKey& k, int l, const SlotStrokes& strokes, size_t agreed) {
   const Doc& d = engine.doc;
   if (k.W != d.W || k.H != d.H) return -1;
   const auto& T = d.Strokes;
   size_t n = k.strokes.size();
+  if (!k.strokes.sameList(T) && n <= agreed) {
+    // Another list whose first strokes are the page's: as good as the same.
+    if (n > 0 && !(T[n - 1] == k.last)) return -1;
+    return std::lower_bound(strokes.begin(), strokes.end(), uint32_t(n)) - strokes.begin();
+  }
   if (k.strokes.sameList(T)) {
     if (n <= T.size()) {
       if (n > 0 && !(T[n - 1] == k.last)) return -1;
@@ -240,7 +273,9 @@ long long covered(const PageKey& k, int l, const SlotStrokes& strokes) {
   }
   const SlotStrokes& mine = slotOf(k, l);
   if (mine.size() > strokes.size()) return -1;
-  for (size_t i = 0; i < mine.size(); i++)
+  // Newest first: edits change the last strokes, so a key of another state
+  // is told apart at once.
+  for (size_t i = mine.size(); i-- > 0;)
     if (!(k.strokes[mine[i]] == T[strokes[i]])) return -1;
   return (long long)mine.size();
 }
@@ -249,12 +284,40 @@ bool shownIs(int l, const SlotStrokes& strokes) {
   return stillShown(l) && covered(*layerCache.shown[size_t(l)], l, strokes) == (long long)strokes.size();
 }
 
+namespace {
+// How many first strokes each other list than the page's holds in common
+// with the page, found once for all the keys on it (a stroke appended to a
+// page whose list was cut moves the whole list to new storage).
+std::vector<std::pair<const void*, size_t>> agreements(int l) {
+  const auto& T = engine.doc.Strokes;
+  std::vector<std::pair<const void*, size_t>> longest;  // list, its longest key
+  for (const CacheEntry& e : layerCache.entries) {
+    if (e.slot != l || e.key->strokes.sameList(T) || e.key->strokes.isNull()) continue;
+    const void* list = e.key->strokes.buf.get();
+    auto it = std::find_if(longest.begin(), longest.end(), [&](const auto& a) { return a.first == list; });
+    if (it == longest.end()) longest.push_back({list, e.key->strokes.size()});
+    else it->second = std::max(it->second, e.key->strokes.size());
+  }
+  for (auto& [list, n] : longest) {
+    const std::vector<Stroke>& other = *static_cast<const std::vector<Stroke>*>(list);
+    size_t i = 0, end = std::min({n, T.size(), other.size()});
+    while (i < end && other[i] == T[i]) i++;
+    n = i;
+  }
+  return longest;
+}
+}  // namespace
+
 const CacheEntry* bestBase(int l, const SlotStrokes& strokes, size_t& count) {
   CacheEntry* best = nullptr;
   long long most = -1;
+  const auto agreed = agreements(l);
   for (CacheEntry& e : layerCache.entries) {
     if (e.slot != l) continue;
-    long long c = covered(*e.key, l, strokes);
+    size_t common = 0;
+    for (const auto& [list, n] : agreed)
+      if (list == e.key->strokes.buf.get()) common = n;
+    long long c = covered(*e.key, l, strokes, common);
     if (c > most || (c == most && best && e.used > best->used)) {
       most = c;
       best = &e;

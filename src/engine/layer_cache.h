@@ -64,6 +64,9 @@ struct LayerCacheState {
   std::array<std::array<std::weak_ptr<Image>, kFrames>, kSlots> shownImages{};
   std::array<uint8_t, kSlots> shownPresent{};  // which of them existed (bit f)
   KeyRef lastKey;  // reused while the page's strokes stay the same
+  // Images of dropped entries that no one else held, kept for the next
+  // rebuild to write into: a fresh image costs its page faults and zeroing.
+  std::vector<ImageRef> spares;
 };
 
 extern LayerCacheState layerCache;
@@ -88,6 +91,12 @@ void settleSlot(int64_t l);
 // trimCache(), once the caller holds no other reference to the tiles.
 void keepKeyframe(size_t n, int l, std::array<TileGridRef, kFrames> grids);
 void trimCache();
+// An image of w x h whose pixels the caller overwrites, every one of them;
+// and an image no one needs any more, kept for that when no one else holds it.
+ImageRef imageToFill(int w, int h);
+void recycle(ImageRef im);
+// A kept image of w x h, or none.
+ImageRef takeSpare(int w, int h);
 // Bytes the cache holds: whole images and live tiles.
 size_t cacheBytes();
 // Keyframe spacing, in strokes of one slot, for a slot of n strokes: a power
@@ -99,7 +108,9 @@ size_t keyframesPerReplay(size_t pageBytes);
 
 // How many of `strokes` (slot l of engine.doc) a key's slot l replays, or
 // -1 when its strokes of slot l are not the first of them.
-long long covered(const PageKey& k, int l, const SlotStrokes& strokes);
+// agreed: how many first strokes of the key's list, when it is another list
+// than the page's, are known to equal the page's.
+long long covered(const PageKey& k, int l, const SlotStrokes& strokes, size_t agreed = 0);
 // True when slot l's images already replay exactly `strokes`.
 bool shownIs(int l, const SlotStrokes& strokes);
 // The cached entry for slot l that replays the longest first part of

@@ -74,30 +74,36 @@ struct Progress {
   }
 };
 
-// The strokes of a slot that the undo history may take back.
-constexpr size_t kUndoReach = 64;
+// The page's last strokes, which its undo history (40 steps) takes back one
+// by one after opening it: a keyframe after each of them.
+constexpr size_t kUndoReach = 41;
 
-// The keyframes a replay of the jobs leaves: along each slot at its spacing,
-// the latest ones first, as many as the budget can hold; none where the
-// strokes after it are all replayed anyway.
+// The keyframes a replay of the jobs leaves: after each of the page's last
+// strokes, and along each slot at its spacing, the latest as many as the
+// budget can hold; none where the strokes after it are all replayed anyway.
+// Keyframes after neighbouring strokes share all but the tiles one stroke
+// changed.
 void planKeyframes(std::vector<LayerJob>& jobs, const std::vector<size_t>& from,
                    const std::vector<SlotStrokes>& bySlot) {
   struct Candidate {
     uint32_t stroke, job, after;
   };
-  std::vector<Candidate> all;
+  const size_t total = engine.doc.Strokes.size();
+  std::vector<Candidate> along, last;
   for (uint32_t j = 0; j < jobs.size(); j++) {
     const SlotStrokes& strokes = bySlot[size_t(jobs[j].slot)];
-    const size_t n = strokes.size(), k = keyframeSpacing(n), near = keyframeSpacing(0);
-    // Along the slot every k strokes, and over its last strokes, where undo
-    // and redo go, at the closest spacing.
-    for (size_t c = (from[j] / near + 1) * near; c < n; c += near)
-      if (c % k == 0 || c + kUndoReach > n) all.push_back({strokes[c - 1], j, uint32_t(c - 1 - from[j])});
+    const size_t n = strokes.size(), k = keyframeSpacing(n);
+    for (size_t c = from[j] + 1; c < n; c++) {
+      const Candidate here{strokes[c - 1], j, uint32_t(c - 1 - from[j])};
+      if (strokes[c - 1] + kUndoReach >= total) last.push_back(here);
+      else if (c % k == 0) along.push_back(here);
+    }
   }
-  std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.stroke > b.stroke; });
-  all.resize(std::min(all.size(), keyframesPerReplay(size_t(engine.doc.W) * size_t(engine.doc.H) * 4)));
-  std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.after < b.after; });
-  for (const Candidate& c : all) jobs[c.job].keys.push_back({c.after, {}});
+  std::sort(along.begin(), along.end(), [](const Candidate& a, const Candidate& b) { return a.stroke > b.stroke; });
+  along.resize(std::min(along.size(), keyframesPerReplay(size_t(engine.doc.W) * size_t(engine.doc.H) * 4)));
+  along.insert(along.end(), last.begin(), last.end());
+  std::sort(along.begin(), along.end(), [](const Candidate& a, const Candidate& b) { return a.after < b.after; });
+  for (const Candidate& c : along) jobs[c.job].keys.push_back({c.after, {}});
 }
 
 // Keeps the keyframes the jobs took, oldest strokes first, so the budget
@@ -124,14 +130,31 @@ void keepKeyframes(const std::vector<LayerJob>& jobs) {
 void startFrom(std::vector<LayerJob>& jobs, const std::vector<CacheEntry>& bases) {
   const int W = int(engine.doc.W), H = int(engine.doc.H);
   const int blocks = std::max(1, (H + 63) / 64);
+  // A whole image without a spare to fill is copied at once (no zeroing
+  // first); the rest are filled by rows.
+  std::vector<std::pair<size_t, int>> copies;
+  std::vector<uint8_t> copied(jobs.size() * kFrames, 0);
   for (size_t j = 0; j < jobs.size(); j++)
-    for (int f = 0; f < kFrames; f++)
-      if (bases[j].frames[size_t(f)] || bases[j].grids[size_t(f)]) jobs[j].frames[size_t(f)] = std::make_shared<Image>(W, H);
+    for (int f = 0; f < kFrames; f++) {
+      const ConstImageRef& whole = bases[j].frames[size_t(f)];
+      if (!whole && !bases[j].grids[size_t(f)]) continue;
+      ImageRef spare = whole ? takeSpare(W, H) : imageToFill(W, H);
+      if (spare) {
+        jobs[j].frames[size_t(f)] = std::move(spare);
+      } else {
+        copies.push_back({j, f});
+        copied[j * kFrames + size_t(f)] = 1;
+      }
+    }
+  parallelFor(copies.size(), [&](size_t i) {
+    const auto [j, f] = copies[i];
+    jobs[j].frames[size_t(f)] = std::make_shared<Image>(*bases[j].frames[size_t(f)]);
+  });
   parallelFor(jobs.size() * kFrames * size_t(blocks), [&](size_t i) {
     const size_t j = i / (kFrames * size_t(blocks)), f = i / size_t(blocks) % kFrames;
     const int y0 = int(i % size_t(blocks)) * 64, y1 = std::min(H, y0 + 64);
     Image* out = jobs[j].frames[f].get();
-    if (!out) return;
+    if (!out || copied[j * kFrames + f]) return;
     if (const auto& g = bases[j].grids[f]) restoreRows(*g, *out, y0, y1);
     else std::memcpy(out->row(y0), bases[j].frames[f]->row(y0), size_t(W) * 4 * size_t(y1 - y0));
   });
@@ -162,6 +185,8 @@ void rebuildSlots(const std::vector<int>& slots, const std::vector<SlotStrokes>&
   Progress progress;
   runJobs(jobs, std::ref(progress));
   for (LayerJob& j : jobs) {
+    // The images replaced, when the cache did not keep them, serve the next rebuild.
+    for (int f = 0; f < kFrames; f++) recycle(std::move(engine.layers[size_t(j.slot)][size_t(f)]));
     engine.layers[size_t(j.slot)] = std::move(j.frames);
     settleSlot(j.slot);
   }

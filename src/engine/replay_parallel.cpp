@@ -55,6 +55,9 @@ struct Step {
   int stencil = -1;                              // index into the chunk's stencil table
   std::vector<PathDab> dabs;
   int lo = 1 << 30, hi = -(1 << 30);             // rows the dabs may change
+  // The dabs each band of the chunk meets, in order: band b's are
+  // inBand[firstOf[b]] .. inBand[firstOf[b + 1]].
+  std::vector<uint32_t> firstOf, inBand;
 };
 
 ConstImageRef pageSized(Image im, int w, int h) {
@@ -212,7 +215,26 @@ struct Runner {
     });
   }
 
-  void paintBand(const Step& st, FrameSet& fr, int y0, int y1) const {
+  // Sorts each pen step's dabs into the bands of `rows` rows they reach,
+  // keeping their order, so that a band reads only its own.
+  void sortIntoBands(std::vector<Step>& steps, int bands, int rows) const {
+    parallelFor(steps.size(), [&](size_t i) {
+      Step& st = steps[i];
+      if (st.dabs.empty()) return;
+      auto first = [&](const PathDab& d) { return std::clamp(d.lo, 0, H - 1) / rows; };
+      auto last = [&](const PathDab& d) { return std::clamp(d.hi, 0, H - 1) / rows; };
+      st.firstOf.assign(size_t(bands) + 1, 0);
+      for (const PathDab& d : st.dabs)
+        for (int b = first(d); b <= last(d); b++) st.firstOf[size_t(b) + 1]++;
+      for (int b = 0; b < bands; b++) st.firstOf[size_t(b) + 1] += st.firstOf[size_t(b)];
+      st.inBand.resize(st.firstOf[size_t(bands)]);
+      std::vector<uint32_t> at(st.firstOf.begin(), st.firstOf.end() - 1);
+      for (uint32_t k = 0; k < st.dabs.size(); k++)
+        for (int b = first(st.dabs[k]); b <= last(st.dabs[k]); b++) st.inBand[at[size_t(b)]++] = k;
+    });
+  }
+
+  void paintBand(const Step& st, FrameSet& fr, int band, int y0, int y1) const {
     const size_t bytes = size_t(W) * 4 * size_t(y1 - y0);
     if (st.copyFrames)
       for (int f = 1; f < kFrames; f++) std::memcpy(fr[size_t(f)]->row(y0), fr[0]->row(y0), bytes);
@@ -248,8 +270,10 @@ struct Runner {
         if (st.hi < y0 || st.lo >= y1) return;
         const Stroke& s = st.restricted ? *st.restricted : *st.s;
         const RowBand rows{y0, y1};
-        for (const PathDab& d : st.dabs)
-          if (d.hi >= y0 && d.lo < y1) dot(*fr[size_t(d.frame)], s, d.x, d.y, d.v, rows);
+        for (uint32_t k = st.firstOf[size_t(band)]; k < st.firstOf[size_t(band) + 1]; k++) {
+          const PathDab& d = st.dabs[st.inBand[k]];
+          dot(*fr[size_t(d.frame)], s, d.x, d.y, d.v, rows);
+        }
         return;
       }
     }
@@ -285,12 +309,13 @@ struct Runner {
     int rows = (H + bands - 1) / bands;
     rows = std::max(kBandAlign, (rows + kBandAlign - 1) / kBandAlign * kBandAlign);
     bands = (H + rows - 1) / rows;
+    sortIntoBands(steps, bands, rows);
     parallelFor(active.size() * size_t(bands), [&](size_t t) {
       uint32_t j = active[t / size_t(bands)];
       int y0 = int(t % size_t(bands)) * rows, y1 = std::min(H, y0 + rows);
       for (uint32_t i : perJob[j]) {
         const Step& st = steps[i];
-        paintBand(st, jobs[j].frames, y0, y1);
+        paintBand(st, jobs[j].frames, int(t % size_t(bands)), y0, y1);
         if (st.key >= 0 && st.last) capture(j, st.key, y0, y1);
       }
     });
