@@ -75,10 +75,10 @@ struct Progress {
 };
 
 // The page's last strokes, which its undo history (40 steps) takes back one
-// by one after opening it: a keyframe after each of them.
-constexpr size_t kUndoReach = 41;
+// by one after opening it: a keyframe of each slot before each of them.
+constexpr size_t kUndoReach = 40;
 
-// The keyframes a replay of the jobs leaves: after each of the page's last
+// The keyframes a replay of the jobs leaves: before each of the page's last
 // strokes, and along each slot at its spacing, the latest as many as the
 // budget can hold; none where the strokes after it are all replayed anyway.
 // Keyframes after neighbouring strokes share all but the tiles one stroke
@@ -95,7 +95,7 @@ void planKeyframes(std::vector<LayerJob>& jobs, const std::vector<size_t>& from,
     const size_t n = strokes.size(), k = keyframeSpacing(n);
     for (size_t c = from[j] + 1; c < n; c++) {
       const Candidate here{strokes[c - 1], j, uint32_t(c - 1 - from[j])};
-      if (strokes[c - 1] + kUndoReach >= total) last.push_back(here);
+      if (strokes[c] + kUndoReach >= total) last.push_back(here);  // the state before an undone stroke
       else if (c % k == 0) along.push_back(here);
     }
   }
