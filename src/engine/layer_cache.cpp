@@ -1,6 +1,7 @@
 #include "engine/layer_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarn {
 
@@ -221,8 +222,17 @@ namespace {
 std::array<ConstImageRef, kFrames> entryFrames(const FrameSet& fr, bool copy) {
   for (const auto& f : fr) copy = copy || (f && f.use_count() > 1);
   std::array<ConstImageRef, kFrames> out{};
-  for (int f = 0; f < kFrames; f++)
-    if (fr[size_t(f)]) out[size_t(f)] = copy ? std::make_shared<const Image>(*fr[size_t(f)]) : fr[size_t(f)];
+  for (int f = 0; f < kFrames; f++) {
+    const ImageRef& im = fr[size_t(f)];
+    if (!im || !copy) {
+      out[size_t(f)] = im;
+    } else if (ImageRef spare = takeSpare(im->w, im->h)) {
+      std::memcpy(spare->px.data(), im->px.data(), im->px.size());
+      out[size_t(f)] = std::move(spare);
+    } else {
+      out[size_t(f)] = std::make_shared<const Image>(*im);
+    }
+  }
   return out;
 }
 
