@@ -10,7 +10,6 @@
 #include "engine/engine_state.h"
 #include "engine/font_chain.h"
 #include "engine/raster.h"
-#include "engine/replay.h"
 #include "engine/utf8.h"
 
 namespace tarn {

@@ -294,15 +294,11 @@ bool shownIs(int l, const SlotStrokes& strokes) {
   return stillShown(l) && covered(*layerCache.shown[size_t(l)], l, strokes) == (long long)strokes.size();
 }
 
-namespace {
-// How many first strokes each other list than the page's holds in common
-// with the page, found once for all the keys on it (a stroke appended to a
-// page whose list was cut moves the whole list to new storage).
-std::vector<std::pair<const void*, size_t>> agreements(int l) {
+ListAgreements listAgreements() {
   const auto& T = engine.doc.Strokes;
-  std::vector<std::pair<const void*, size_t>> longest;  // list, its longest key
+  ListAgreements longest;  // list, its longest key
   for (const CacheEntry& e : layerCache.entries) {
-    if (e.slot != l || e.key->strokes.sameList(T) || e.key->strokes.isNull()) continue;
+    if (e.key->strokes.sameList(T) || e.key->strokes.isNull()) continue;
     const void* list = e.key->strokes.buf.get();
     auto it = std::find_if(longest.begin(), longest.end(), [&](const auto& a) { return a.first == list; });
     if (it == longest.end()) longest.push_back({list, e.key->strokes.size()});
@@ -316,12 +312,10 @@ std::vector<std::pair<const void*, size_t>> agreements(int l) {
   }
   return longest;
 }
-}  // namespace
 
-const CacheEntry* bestBase(int l, const SlotStrokes& strokes, size_t& count) {
+const CacheEntry* bestBase(int l, const SlotStrokes& strokes, const ListAgreements& agreed, size_t& count) {
   CacheEntry* best = nullptr;
   long long most = -1;
-  const auto agreed = agreements(l);
   for (CacheEntry& e : layerCache.entries) {
     if (e.slot != l) continue;
     size_t common = 0;

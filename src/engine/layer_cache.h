@@ -113,8 +113,14 @@ size_t keyframesPerReplay(size_t pageBytes);
 long long covered(const PageKey& k, int l, const SlotStrokes& strokes, size_t agreed = 0);
 // True when slot l's images already replay exactly `strokes`.
 bool shownIs(int l, const SlotStrokes& strokes);
+// How many first strokes each list of a cached key other than the page's
+// holds in common with the page: found once for all the keys on it (a
+// stroke appended to a page whose list was cut moves the whole list to new
+// storage), and once for every slot a rebuild takes.
+using ListAgreements = std::vector<std::pair<const void*, size_t>>;
+ListAgreements listAgreements();
 // The cached entry for slot l that replays the longest first part of
 // `strokes`, with that length; none when no entry does.
-const CacheEntry* bestBase(int l, const SlotStrokes& strokes, size_t& count);
+const CacheEntry* bestBase(int l, const SlotStrokes& strokes, const ListAgreements& agreed, size_t& count);
 
 }  // namespace tarn

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "codec/codec.h"
-#include "engine/caption.h"
 #include "engine/engine_state.h"
-#include "engine/pen.h"
 #include "engine/raster.h"
 #include "engine/layer_cache.h"
 #include "engine/replay_jobs.h"
@@ -167,11 +165,12 @@ void rebuildSlots(const std::vector<int>& slots, const std::vector<SlotStrokes>&
   std::vector<LayerJob> jobs;
   std::vector<CacheEntry> bases;
   std::vector<size_t> from;
+  const ListAgreements agreed = slots.empty() ? ListAgreements{} : listAgreements();
   for (int l : slots) {
     const SlotStrokes& all = bySlot[size_t(l)];
     retireSlot(l);
     size_t count = 0;
-    const CacheEntry* e = all.empty() ? nullptr : bestBase(l, all, count);
+    const CacheEntry* e = all.empty() ? nullptr : bestBase(l, all, agreed, count);
     LayerJob j;
     j.slot = l;
     j.strokes.assign(all.begin() + std::ptrdiff_t(count), all.end());
