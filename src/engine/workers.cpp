@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <exception>
 #include <utility>
 #include <mutex>
@@ -19,24 +19,59 @@ namespace {
 
 thread_local bool insideItem = false;
 
-// One job at a time: the caller publishes it under the lock, every thread
-// (the caller too) takes items from the shared counter until none is left,
-// and the caller waits until the workers that joined the job have left it.
+// A little while of polling before a thread sleeps: the calls that follow
+// each other within a command (a frame's passes, a replay's slots) then find
+// the workers awake instead of paying a wake-up each.
+constexpr auto kSpin = std::chrono::microseconds(40);
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Polls until value differs from old, then sleeps on it; returns the new value.
+template <typename T>
+T awaitChange(const std::atomic<T>& value, T old) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int i = 0;; i++) {
+    const T now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+    pause();
+  }
+  for (;;) {
+    value.wait(old, std::memory_order_acquire);
+    const T now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+  }
+}
+
+// One job at a time: the caller publishes it and bumps the generation, every
+// thread (the caller too) takes items from the shared counter until none is
+// left, and the caller closes the job and waits until the workers that
+// joined it have left. Joining and leaving are counter updates, so a job
+// costs no lock hand-over between the threads.
 struct Pool {
-  std::mutex lock;                 // guards everything below but the counters
-  std::condition_variable wake, idle;
+  static constexpr uint32_t kClosed = 1u << 31;
+
   std::vector<std::thread> threads;
-  bool stopping = false;
-  uint64_t generation = 0;         // bumped for each job
-  const std::function<void(size_t)>* fn = nullptr;
-  size_t items = 0;
-  int wanted = 0;                  // workers that may join the current job
-  int joined = 0, busy = 0;
+  std::atomic<bool> stopping{false};
+  std::atomic<uint32_t> generation{0};  // bumped for each job and to stop
+  // The current job, stored before its generation is published.
+  std::atomic<const std::function<void(size_t)>*> fn{nullptr};
+  std::atomic<size_t> items{0};
+  std::atomic<uint32_t> wanted{0};      // workers that may join it
   std::atomic<size_t> next{0};
-  std::exception_ptr failure;      // the first exception an item of the job threw
-  int limit = 0;                   // setWorkerCount; 0 = one per processor
-  std::mutex callers;              // one job at a time
-  std::mutex failed;               // guards failure
+  // Workers inside the current job, with kClosed once its caller is done
+  // with it: no worker joins a closed job.
+  std::atomic<uint32_t> inside{kClosed};
+  std::exception_ptr failure;           // the first exception an item of the job threw
+  int limit = 0;                        // setWorkerCount; 0 = one per processor
+  std::mutex callers;                   // one job at a time
+  std::mutex failed;                    // guards failure
 
   ~Pool() { stop(); }
 
@@ -59,38 +94,47 @@ struct Pool {
     insideItem = false;
   }
 
-  void run() {
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> g(lock);
+  // Each thread that joins a job wakes two more sleeping ones: the caller
+  // pays for two wake-ups, not one per processor, and the job reaches every
+  // thread after a few steps.
+  void wakeTwo() {
+    generation.notify_one();
+    generation.notify_one();
+  }
+
+  bool join() {
+    uint32_t v = inside.load(std::memory_order_relaxed);
+    while (!(v & kClosed) && v < wanted.load(std::memory_order_relaxed))
+      if (inside.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel)) return true;
+    return false;
+  }
+
+  void run(uint32_t seen) {
     for (;;) {
-      wake.wait(g, [&] { return stopping || (generation != seen && joined < wanted); });
-      if (stopping) return;
-      seen = generation;
-      joined++;
-      busy++;
-      const auto* f = fn;
-      size_t n = items;
-      g.unlock();
-      drain(*f, n);
-      g.lock();
-      if (--busy == 0) idle.notify_all();
+      seen = awaitChange(generation, seen);
+      if (stopping.load(std::memory_order_acquire)) return;
+      if (!join()) continue;
+      wakeTwo();
+      drain(*fn.load(std::memory_order_relaxed), items.load(std::memory_order_relaxed));
+      if (inside.fetch_sub(1, std::memory_order_acq_rel) == (kClosed | 1)) inside.notify_all();
     }
   }
 
   void start(int extra) {
-    while (int(threads.size()) < extra) threads.emplace_back([this] { run(); });
+    while (int(threads.size()) < extra) {
+      const uint32_t now = generation.load(std::memory_order_acquire);
+      threads.emplace_back([this, now] { run(now); });
+    }
   }
 
   void stop() {
-    {
-      std::lock_guard<std::mutex> g(lock);
-      stopping = true;
-    }
-    wake.notify_all();
+    stopping.store(true, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_acq_rel);
+    generation.notify_all();
     for (auto& t : threads)
       if (t.joinable()) t.join();
     threads.clear();
-    stopping = false;
+    stopping.store(false, std::memory_order_release);
   }
 
   void forAll(size_t n, const std::function<void(size_t)>& f) {
@@ -100,23 +144,18 @@ struct Pool {
       for (size_t i = 0; i < n; i++) f(i);
       return;
     }
-    {
-      std::lock_guard<std::mutex> g(lock);
-      start(threadsWanted() - 1);
-      fn = &f;
-      items = n;
-      next.store(0, std::memory_order_relaxed);
-      wanted = extra;
-      joined = 0;
-      generation++;
-    }
-    wake.notify_all();
+    start(threadsWanted() - 1);
+    fn.store(&f, std::memory_order_relaxed);
+    items.store(n, std::memory_order_relaxed);
+    wanted.store(uint32_t(extra), std::memory_order_relaxed);
+    next.store(0, std::memory_order_relaxed);
+    inside.store(0, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_acq_rel);
+    wakeTwo();
     drain(f, n);
-    std::unique_lock<std::mutex> g(lock);
-    // Workers that never got to join this job must not join it late.
-    wanted = joined;
-    idle.wait(g, [&] { return busy == 0; });
-    fn = nullptr;
+    // Workers that have not joined yet must not join late.
+    for (uint32_t v = inside.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; v != kClosed;)
+      v = awaitChange(inside, v);
     if (std::exception_ptr e = std::exchange(failure, nullptr)) std::rethrow_exception(e);
   }
 };
@@ -132,15 +171,11 @@ void forgetThreadsInChild() {
   Pool& p = pool();
   for (auto& t : p.threads) t.detach();
   p.threads.clear();
-  new (&p.lock) std::mutex();
   new (&p.callers) std::mutex();
   new (&p.failed) std::mutex();
   p.failure = nullptr;
-  // The parent's waiting workers are counted inside the condition
-  // variables: a broadcast in the child would wait for them forever.
-  new (&p.wake) std::condition_variable();
-  new (&p.idle) std::condition_variable();
-  p.busy = p.joined = 0;
+  p.stopping.store(false);
+  p.inside.store(Pool::kClosed);
 }
 const int atForkRegistered = pthread_atfork(nullptr, nullptr, forgetThreadsInChild);
 #endif
