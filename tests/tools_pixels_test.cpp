@@ -192,6 +192,33 @@ TEST_F(ToolsPixels, TransformEqualsTheFormulaAtEveryPixel) {
   }
 }
 
+// The popup's preview skips what cannot meet ink and leaves what it knows
+// is clear: frame after frame, on a layer of a few lines, it stays the
+// formula, with and without a selection and when the layer changes.
+TEST_F(ToolsPixels, PreviewFramesOfSparseInkEqualTheFormulaAsTheSlidersMove) {
+  auto layer = std::make_shared<Image>(300, 200);
+  for (int i = 0; i < 150; i++) layer->set(40 + i, 30 + i / 2, red), layer->set(200, 20 + i / 3, halfGreen);
+  for (auto [x, y] : {std::pair{0, 0}, {299, 199}, {299, 0}, {0, 199}, {150, 100}}) layer->set(x, y, blue);
+  auto soft = std::make_shared<Mask>(300, 200);
+  for (int y = 10; y < 180; y++)
+    for (int x = 20; x < 260; x++) soft->at(x, y) = 150;
+  const IRect page{0, 0, 300, 200}, box{20, 10, 260, 180};
+  for (int f = 0; f < 30; f++) {
+    WarpParams& p = warping.params;
+    p = {.warpX = f * 3 - 40, .warpY = 10 - f, .stretchX = 50 + f * 9, .stretchY = 140 - f * 4, .spin = f * 23 - 180,
+         .bendX = f % 3 ? 0 : 60, .bendY = -f * 3, .flipX = f % 4 == 1, .flipY = f % 5 == 2};
+    if (f == 22) {  // drawn on in place: a new revision
+      for (int x = 0; x < 300; x++) layer->set(x, 190, blue);
+      changed();
+    }
+    const bool selected = f % 7 == 6;
+    const Mask* sel = selected ? soft.get() : nullptr;
+    const IRect r = selected ? box : page;
+    ASSERT_EQ(*warpPreview(layer, sel, r), warpByTheFormula(*layer, p, sel, r)) << "frame " << f;
+  }
+  resetWarp();
+}
+
 TEST_F(ToolsPixels, StretchAtAndBeyondTheSliderEndsStaysFinite) {
   const Image m = pattern(64, 48);
   for (int s : {5, 300, 0, -40, 100000}) {

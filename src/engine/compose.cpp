@@ -77,11 +77,7 @@ ConstImageRef surface(int l, int f) {
   if (warping.preview && l == engine.layer) {
     const SelectionState& s = engine.selection;
     const IRect r = s.sel ? s.region : IRect{0, 0, int(d.W), int(d.H)};
-    // Each frame draws into the previous frame's image when no one holds it.
-    ImageRef& out = warping.scratch;
-    if (!out || out.use_count() > 1 || out->w != im->w || out->h != im->h) out = std::make_shared<Image>(im->w, im->h);
-    warpInto(*im, warping.params, s.sel.get(), r, *out);
-    im = out;
+    im = warpPreview(im, s.sel.get(), r);
   }
   if (MaskRef mk = layerMask(l)) return masked(*im, mk->a.data(), 1, mk->w, mk->h);
   return im;

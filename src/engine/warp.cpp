@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/over_kernel.h"
 #include "engine/workers.h"
 
@@ -62,9 +63,60 @@ void lookupsPlain(const RowLookups& r, int lo, int hi, int32_t* outU, int32_t* o
   lookups(r, lo, hi, outU, outV);
 }
 
+// The range of max(0, 1 - |2t/size|) over t in [t0, t1].
+void falloff(double t0, double t1, double size, double& lo, double& hi) {
+  const double nearest = t0 <= 0 && t1 >= 0 ? 0 : std::min(std::abs(t0), std::abs(t1));
+  hi = std::max(0.0, 1 - 2 * nearest / size);
+  lo = std::max(0.0, 1 - 2 * std::max(std::abs(t0), std::abs(t1)) / size);
+}
+
+uint32_t sumAt(const InkTiles& t, int i, int j) { return t.sums[size_t(j) * size_t(t.tw + 1) + size_t(i)]; }
+
 }  // namespace
 
-void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O) {
+InkTiles inkTiles(const Image& m, IRect r) {
+  constexpr int S = InkTiles::kSide;
+  InkTiles t;
+  t.tw = (std::max(r.dx(), 0) + S - 1) / S, t.th = (std::max(r.dy(), 0) + S - 1) / S;
+  std::vector<uint8_t> ink(size_t(t.tw) * size_t(t.th));
+  const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, m.w);
+  parallelFor(size_t(t.th), [&](size_t j) {
+    uint8_t* flags = ink.data() + j * size_t(t.tw);
+    const int y0 = std::max(r.y0 + int(j) * S, 0), y1 = std::min({r.y0 + int(j + 1) * S, r.y1, m.h});
+    for (int y = y0; y < y1; y++) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(m.row(y));
+      for (int x = x0; x < x1;) {
+        const int tile = (x - r.x0) / S, end = std::min(x1, r.x0 + (tile + 1) * S);
+        uint32_t any = 0;
+        for (; x < end; x++) any |= row[x];
+        flags[tile] |= uint8_t(any >> 24 != 0);
+      }
+    }
+  });
+  t.sums.assign(size_t(t.tw + 1) * size_t(t.th + 1), 0);
+  for (int j = 0; j < t.th; j++)
+    for (int i = 0; i < t.tw; i++)
+      t.sums[size_t(j + 1) * size_t(t.tw + 1) + size_t(i + 1)] =
+          sumAt(t, i, j + 1) + sumAt(t, i + 1, j) - sumAt(t, i, j) + ink[size_t(j) * size_t(t.tw) + size_t(i)];
+  return t;
+}
+
+bool InkTiles::inked(double U0, double U1, double V0, double V1) const {
+  const double right = tw * kSide, bottom = th * kSide;
+  if (!(U1 >= 0 && V1 >= 0 && U0 < right && V0 < bottom)) return false;
+  const int i0 = int(std::max(U0, 0.0)) / kSide, j0 = int(std::max(V0, 0.0)) / kSide;
+  const int i1 = int(std::min(U1, right - 1)) / kSide + 1, j1 = int(std::min(V1, bottom - 1)) / kSide + 1;
+  return sumAt(*this, i1, j1) - sumAt(*this, i0, j1) - sumAt(*this, i1, j0) + sumAt(*this, i0, j0) != 0;
+}
+
+namespace {
+
+// The transform into O. With ink, blocks whose lookups can only land on
+// tiles without ink are left transparent without lookups; with clear (a
+// flag for each block of O, for an O that keeps its pixels between calls),
+// such blocks that are transparent already are not written at all.
+void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O, const InkTiles* ink,
+              std::vector<uint8_t>* clear) {
   const int w = std::max(r.dx(), 0), h = std::max(r.dy(), 0);
   const double hw = w / 2.0, hh = h / 2.0;
   const double cx = r.x0 + hw + p.warpX, cy = r.y0 + hh + p.warpY;
@@ -99,10 +151,30 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
   // Without a selection over a box within the image, every lookup lands on
   // the image and nothing lies below it.
   const bool plain = !sel && r.x0 >= 0 && r.y0 >= 0 && r.x1 <= m.w && r.y1 <= m.h;
-  constexpr int kBand = 16;
+  constexpr int kBand = 8;
   // Bands of rows, and within a band blocks of columns, so that the source
   // pixels a block looks up lie close together whatever the turn.
-  constexpr int kBlock = 128;
+  constexpr int kBlock = 32;
+  const int blocks = (O.w + kBlock - 1) / kBlock, bands = (O.h + kBand - 1) / kBand;
+  if (clear) clear->resize(size_t(blocks) * size_t(bands), 0);
+  // Whether any lookup of the output block [x0, x1) x [y0, y1) may land on
+  // ink: the map's affine part is bounded by the block's corners and the
+  // bend by its falloff over them, widened by a pixel for rounding.
+  auto mayInk = [&](int x0, int x1, int y0, int y1) {
+    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+    for (const double px : {x0 - cx, x1 - cx})
+      for (const double py : {y0 - cy, y1 - cy}) {
+        const double u = (px * c + py * s) * kx, v = (-px * s + py * c) * ky;
+        u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+      }
+    double fu0, fu1, fv0, fv1;
+    falloff(u0, u1, dw, fu0, fu1);
+    falloff(v0, v1, dh, fv0, fv1);
+    const double i0 = fu0 * fv0, i1 = fu1 * fv1;
+    const double bx0 = std::min(bx * i0, bx * i1), bx1 = std::max(bx * i0, bx * i1);
+    const double by0 = std::min(by * i0, by * i1), by1 = std::max(by * i0, by * i1);
+    return ink->inked(u0 + hw - bx1 - 1, u1 + hw - bx0 + 1, v0 + hh - by1 - 1, v1 + hh - by0 + 1);
+  };
   parallelFor(size_t((O.h + kBand - 1) / kBand), [&](size_t band) {
     const int y0 = int(band) * kBand, y1 = std::min(O.h, y0 + kBand);
     std::array<int, kBand> los{}, his{};
@@ -116,11 +188,10 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
       }
       lo = std::max(lo, 0), hi = std::max(lo, std::min(hi, w > 0 && h > 0 ? O.w : 0));
       los[size_t(y - y0)] = lo, his[size_t(y - y0)] = hi;
-      // What stays: the unselected pixels (nothing without a selection).
-      if (plain) {
-        std::memset(row, 0, size_t(lo) * 4);
-        std::memset(row + size_t(hi) * 4, 0, size_t(O.w - hi) * 4);
-      } else if (!sel || y >= m.h) {
+      // What stays: the unselected pixels (nothing without a selection); the
+      // plain case writes block by block below.
+      if (plain) continue;
+      if (!sel || y >= m.h) {
         std::memset(row, 0, size_t(O.w) * 4);
       } else {
         std::memcpy(row, m.row(y), size_t(std::min(O.w, m.w)) * 4);
@@ -132,24 +203,45 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
       }
     }
     std::array<int32_t, kBlock> lookU, lookV;
-    for (int c0 = 0; c0 < O.w; c0 += kBlock)
+    for (int c0 = 0; c0 < O.w; c0 += kBlock) {
+      const int c1 = std::min(O.w, c0 + kBlock);
+      // Nothing to look up: no row's reach meets the block, or no ink can.
+      bool blank = true;
+      for (int y = y0; y < y1; y++)
+        blank = blank && std::max(los[size_t(y - y0)], c0) >= std::min(his[size_t(y - y0)], c1);
+      blank = blank || (ink && !mayInk(c0, c1, y0, y1));
+      uint8_t* known = clear ? &(*clear)[size_t(band) * size_t(blocks) + size_t(c0 / kBlock)] : nullptr;
+      if (plain && blank && known && *known) continue;
+      if (known && *known != (plain && blank)) *known = plain && blank;
       for (int y = y0; y < y1; y++) {
-        const int lo = std::max(los[size_t(y - y0)], c0), hi = std::min(his[size_t(y - y0)], c0 + kBlock);
-        if (lo >= hi) continue;
+        const int lo = std::clamp(los[size_t(y - y0)], c0, c1), hi = std::clamp(his[size_t(y - y0)], lo, c1);
+        const bool blankRow = blank || lo >= hi;
+        if (plain) {
+          // Around the lookups' reach every pixel is transparent.
+          uint8_t* row = O.row(y);
+          if (blankRow) {
+            std::memset(row + size_t(c0) * 4, 0, size_t(c1 - c0) * 4);
+            continue;
+          }
+          std::memset(row + size_t(c0) * 4, 0, size_t(lo - c0) * 4);
+          std::memset(row + size_t(hi) * 4, 0, size_t(c1 - hi) * 4);
+        }
+        if (blankRow) continue;
         const double dy = y + 0.5 - cy;
         const RowLookups terms{dxc.data() + c0, dxs.data() + c0, dy * s, dy * c, kx, ky, dw, dh, hw, hh, bx, by,
                                reachU, reachV};
+        uint8_t* row = O.row(y) + size_t(c0) * 4;
         int32_t* outU = lookU.data();
         int32_t* outV = lookV.data();
         if (avx2()) lookupsAvx2(terms, lo - c0, hi - c0, outU, outV);
         else lookupsPlain(terms, lo - c0, hi - c0, outU, outV);
-        uint8_t* row = O.row(y) + size_t(c0) * 4;
         if (plain) {
           // Nothing stays under the selection: each pixel is its source or nothing.
           uint32_t* out = reinterpret_cast<uint32_t*>(row);
           for (int x = lo - c0; x < hi - c0; x++) {
             uint32_t px = 0;
-            if (outU[x] >= 0) std::memcpy(&px, m.at(r.x0 + outU[x], r.y0 + outV[x]), 4);
+            const int32_t U = outU[x], V = outV[x];
+            if (U >= 0) std::memcpy(&px, m.at(r.x0 + U, r.y0 + V), 4);
             std::memcpy(out + x, px >> 24 ? &px : &kClear, 4);
           }
           continue;
@@ -163,7 +255,31 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
           for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + div255(d[k] * ia)));
         }
       }
+    }
   });
+}
+
+}  // namespace
+
+void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& out) {
+  warpWith(m, p, sel, r, out, nullptr, nullptr);
+}
+
+ConstImageRef warpPreview(const ConstImageRef& im, const Mask* sel, IRect r) {
+  WarpState& s = warping;
+  // Each frame draws into the previous frame's image when no one holds it.
+  ImageRef& out = s.scratch;
+  if (!out || out.use_count() > 1 || out->w != im->w || out->h != im->h) {
+    out = std::make_shared<Image>(im->w, im->h);
+    s.clearBlocks.clear();
+  }
+  if (s.inkOf.owner_before(im) || im.owner_before(s.inkOf) || s.inkOf.expired() || s.inkBox != r ||
+      s.inkRevision != engine.revision) {
+    s.ink = inkTiles(*im, r);
+    s.inkOf = im, s.inkBox = r, s.inkRevision = engine.revision;
+  }
+  warpWith(*im, s.params, sel, r, *out, &s.ink, &s.clearBlocks);
+  return out;
 }
 
 Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {
