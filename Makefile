@@ -95,7 +95,7 @@ check-sanitize: deps
 # Only the test program is built; THREAD_TESTS is a gtest filter, one
 # pattern per suite, extended by each new threaded part.
 TSAN_BUILD ?= build-tsan
-THREAD_TESTS = ReplayParallel.*:ReplayEdits.*:ReplayCache.*:ProjectHistory.*:RescueWriter.*:UiSessionsRescue.*
+THREAD_TESTS = ReplayParallel.*:ReplayEdits.*:ReplayCache.*:ProjectHistory.*:RescueWriter.*:UiSessionsRescue.*:ToolsPixels.Pages*:ToolsPixels.Preview*
 check-thread: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_THREAD_SANITIZE=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tarn-tests

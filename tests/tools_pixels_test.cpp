@@ -6,16 +6,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "codec/codec.h"
 #include "engine/placement.h"
 #include "engine/selected_pixels.h"
 #include "engine/warp.h"
+#include "engine/workers.h"
 #include "tools/canvas_size.h"
 #include "tools/image_import.h"
 #include "project/history.h"
 #include "project/project_file.h"
 #include "tools/paste.h"
+#include "tools/selection.h"
 #include "tools/text.h"
 #include "tools_fixture.h"
 
@@ -215,6 +218,59 @@ TEST_F(ToolsPixels, PreviewFramesOfSparseInkEqualTheFormulaAsTheSlidersMove) {
     const Mask* sel = selected ? soft.get() : nullptr;
     const IRect r = selected ? box : page;
     ASSERT_EQ(*warpPreview(layer, sel, r), warpByTheFormula(*layer, p, sel, r)) << "frame " << f;
+  }
+  resetWarp();
+}
+
+// With the popup open the page shows the current layer through the
+// transform, whichever way it is drawn: onto the page by the workers as they
+// warp it, or through the preview's image (a selection, a mask, a layer
+// clipped to it, another mode), on one thread and on several.
+TEST_F(ToolsPixels, PagesWithThePreviewEqualThePageWithTheLayerTransformed) {
+  const int64_t below = d().Order[0], current = d().Order[1], above = d().Order[2];
+  put(pattern(64, 48), below);
+  Image ink = box(10, 8, 40, 30, halfGreen);
+  for (int x = 0; x < 64; x++) ink.set(x, x * 3 / 4, red);
+  put(ink, current);
+  put(box(30, 20, 60, 44, blue), above);
+  engine.layer = current;
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"plain", [] {}},
+      {"opacity", [&] { d().Opacity[current] = 60; }},
+      {"hidden below, multiply above", [&] { d().Hidden[below] = true, d().Mix[above] = 1; }},
+      {"the layer's own mode", [&] { d().Mix[current] = 3; }},
+      {"clipped above", [&] { d().Clip[above] = true; }},
+      {"clipped itself", [&] { d().Clip[current] = true; }},
+      {"masked", [&] {
+         markSelection(rectMask(5, 5, 50, 40));
+         setMask("mask");
+       }},
+      {"selected", [&] { markSelection(rectMask(12, 6, 44, 36, 200)); }},
+  };
+  for (const auto& [name, set] : cases) {
+    const Doc kept = d();
+    set();
+    for (int workers : {1, 3}) {
+      setWorkerCount(workers);
+      for (int spin : {0, 35, 200}) {
+        warping.params = {.warpX = 4, .stretchX = 130, .spin = spin, .bendY = 9};
+        const SelectionState& s = engine.selection;
+        const IRect r = s.sel ? s.region : IRect{0, 0, 64, 48};
+        const ImageRef layer = engine.layers[size_t(current)][0];
+        engine.layers[size_t(current)][0] =
+            std::make_shared<Image>(warpByTheFormula(*layer, warping.params, s.sel.get(), r));
+        const Image want = page();
+        engine.layers[size_t(current)][0] = layer;
+        warping.preview = true;
+        const Image got = page();
+        warping.preview = false;
+        ASSERT_EQ(got, want) << name << ", " << workers << " workers, spin " << spin;
+      }
+    }
+    setWorkerCount(0);
+    markSelection(nullptr);
+    d() = kept;
+    engine.masks[size_t(current)] = nullptr;
   }
   resetWarp();
 }

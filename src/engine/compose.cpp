@@ -2,6 +2,9 @@
 #include "engine/compose.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/compose_kernel.h"
@@ -55,7 +58,10 @@ bool coversPage(const Placement& p) {
 
 }  // namespace
 
-ConstImageRef surface(int l, int f) {
+namespace {
+
+// A layer as the page places it, before the transform preview and its mask.
+ConstImageRef placedSurface(int l, int f) {
   if (!validSlot(l)) return nullptr;
   const Doc& d = engine.doc;
   if (d.Still[l] || f < 0 || f >= kFrames) f = 0;
@@ -72,13 +78,21 @@ ConstImageRef surface(int l, int f) {
         for (int k = 0; k < 4; k++) o[k] = uint8_t(div255(c[k] * a));
     im = b;
   }
-  im = apply(d.Place[l], im, d.W, d.H);
+  return apply(d.Place[l], im, d.W, d.H);
+}
+
+ConstImageRef previewOf(const ConstImageRef& im) {
+  const SelectionState& s = engine.selection;
+  const IRect r = s.sel ? s.region : IRect{0, 0, int(engine.doc.W), int(engine.doc.H)};
+  return warpPreview(im, s.sel.get(), r);
+}
+
+}  // namespace
+
+ConstImageRef surface(int l, int f) {
+  ConstImageRef im = placedSurface(l, f);
   if (!im) return nullptr;
-  if (warping.preview && l == engine.layer) {
-    const SelectionState& s = engine.selection;
-    const IRect r = s.sel ? s.region : IRect{0, 0, int(d.W), int(d.H)};
-    im = warpPreview(im, s.sel.get(), r);
-  }
+  if (warping.preview && l == engine.layer) im = previewOf(im);
   if (MaskRef mk = layerMask(l)) return masked(*im, mk->a.data(), 1, mk->w, mk->h);
   return im;
 }
@@ -105,31 +119,66 @@ void render(Image& dst, int f) {
   steps.reserve(size_t(count) + 1);
   if (baseShown())
     steps.push_back({engine.base, makeBlender(0, int(d.BaseOpacity))});
+  // The transform popup's preview of a layer that has no mask, is not
+  // clipped and has none clipped to it is found aside: in the normal mode
+  // and without a selection the workers draw it onto the page as they warp
+  // it, while this thread lays the paper and the layers below it.
+  size_t warped = SIZE_MAX;
   ConstImageRef lower;
   int lowerOpacity = 0;
   for (int64_t i = 0; i < count; i++) {
     int64_t l = d.Order[size_t(i)];
     if (!validSlot(l)) continue;
+    const bool clipped = i > 0 && d.Clip[l];
+    const bool aside = warping.preview && l == engine.layer && !clipped && !layerMask(int(l)) &&
+                       !(i + 1 < count && validSlot(d.Order[size_t(i + 1)]) && d.Clip[d.Order[size_t(i + 1)]]);
     ConstImageRef im;
-    if (!d.Hidden[l] && !(engine.replay && d.Skip[l])) im = surface(int(l), f);
-    if (i > 0 && d.Clip[l]) im = cut(im, lower, lowerOpacity);
+    if (!d.Hidden[l] && !(engine.replay && d.Skip[l])) im = aside ? placedSurface(int(l), f) : surface(int(l), f);
+    if (clipped) im = cut(im, lower, lowerOpacity);
     if (im) {
       Blender b = makeBlender(int(d.Mix[l]), int(d.Opacity[l]));
-      if (!b.none) steps.push_back({im, std::move(b)});
+      if (!b.none) {
+        if (aside) warped = steps.size();
+        steps.push_back({im, std::move(b)});
+      }
     }
     lower = im;
     lowerOpacity = int(d.Opacity[l]);
   }
   const int band = std::max(1, 65536 / std::max(1, W * 4));
-  for (int y = 0; y < H; y += band) {
-    IRect r{0, y, W, std::min(H, y + band)};
-    if (engine.transparent) {
-      fillRect(dst, r, RGBA{});
-    } else {
-      fillRect(dst, r, d.Paper);
-      paperRect(dst, r);
+  // Steps [from, to) over the page, on the paper when paper is set; laid,
+  // when given, follows the rows done.
+  auto lay = [&](size_t from, size_t to, bool paper, std::atomic<int>* laid = nullptr) {
+    for (int y = 0; y < H; y += band) {
+      IRect r{0, y, W, std::min(H, y + band)};
+      if (paper && engine.transparent) {
+        fillRect(dst, r, RGBA{});
+      } else if (paper) {
+        fillRect(dst, r, d.Paper);
+        paperRect(dst, r);
+      }
+      for (size_t k = from; k < to; k++) blendRows(steps[k].b, dst, *steps[k].im, r.y0, r.y1);
+      if (laid) laid->store(r.y1, std::memory_order_release);
     }
-    for (const Step& s : steps) blendRows(s.b, dst, *s.im, r.y0, r.y1);
+  };
+  bool drawn = false;
+  if (warped != SIZE_MAX && steps[warped].b.m == 0) {
+    std::atomic<int> laid{0};
+    const std::function<void()> below = [&] {
+      // However it ends, no worker waits for rows beyond it.
+      struct Done {
+        std::atomic<int>& laid;
+        int h;
+        ~Done() { laid.store(h, std::memory_order_release); }
+      } done{laid, H};
+      lay(0, warped, true, &laid);
+    };
+    drawn = previewOnto(dst, steps[warped].im, steps[warped].b.coverage, below, laid);
+    if (drawn) lay(warped + 1, steps.size(), false);
+  }
+  if (!drawn) {
+    if (warped != SIZE_MAX) steps[warped].im = previewOf(steps[warped].im);
+    lay(0, steps.size(), true);
   }
 
   if (!engine.transparent) {

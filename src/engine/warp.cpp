@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -115,8 +117,16 @@ namespace {
 // tiles without ink are left transparent without lookups; with clear (a
 // flag for each block of O, for an O that keeps its pixels between calls),
 // such blocks that are transparent already are not written at all.
+// Where the normal mode composites the transform straight onto the page:
+// rows above laid hold what lies below the layer.
+struct Onto {
+  int coverage;
+  const std::atomic<int>& laid;
+};
+
 void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O, const InkTiles* ink,
-              std::vector<uint8_t>* clear) {
+              std::vector<uint8_t>* clear, const std::function<void()>* meanwhile = nullptr,
+              const Onto* onto = nullptr) {
   const int w = std::max(r.dx(), 0), h = std::max(r.dy(), 0);
   const double hw = w / 2.0, hh = h / 2.0;
   const double cx = r.x0 + hw + p.warpX, cy = r.y0 + hh + p.warpY;
@@ -151,10 +161,9 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
   // Without a selection over a box within the image, every lookup lands on
   // the image and nothing lies below it.
   const bool plain = !sel && r.x0 >= 0 && r.y0 >= 0 && r.x1 <= m.w && r.y1 <= m.h;
-  constexpr int kBand = 8;
   // Bands of rows, and within a band blocks of columns, so that the source
   // pixels a block looks up lie close together whatever the turn.
-  constexpr int kBlock = 32;
+  constexpr int kBand = 8, kBlock = 32;
   const int blocks = (O.w + kBlock - 1) / kBlock, bands = (O.h + kBand - 1) / kBand;
   if (clear) clear->resize(size_t(blocks) * size_t(bands), 0);
   // Whether any lookup of the output block [x0, x1) x [y0, y1) may land on
@@ -175,7 +184,7 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
     const double by0 = std::min(by * i0, by * i1), by1 = std::max(by * i0, by * i1);
     return ink->inked(u0 + hw - bx1 - 1, u1 + hw - bx0 + 1, v0 + hh - by1 - 1, v1 + hh - by0 + 1);
   };
-  parallelFor(size_t((O.h + kBand - 1) / kBand), [&](size_t band) {
+  const std::function<void(size_t)> bandOf = [&](size_t band) {
     const int y0 = int(band) * kBand, y1 = std::min(O.h, y0 + kBand);
     std::array<int, kBand> los{}, his{};
     for (int y = y0; y < y1; y++) {
@@ -203,6 +212,7 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
       }
     }
     std::array<int32_t, kBlock> lookU, lookV;
+    std::array<uint32_t, kBand * kBlock> drawn;  // a block's pixels, onto the page
     for (int c0 = 0; c0 < O.w; c0 += kBlock) {
       const int c1 = std::min(O.w, c0 + kBlock);
       // Nothing to look up: no row's reach meets the block, or no ink can.
@@ -211,12 +221,12 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
         blank = blank && std::max(los[size_t(y - y0)], c0) >= std::min(his[size_t(y - y0)], c1);
       blank = blank || (ink && !mayInk(c0, c1, y0, y1));
       uint8_t* known = clear ? &(*clear)[size_t(band) * size_t(blocks) + size_t(c0 / kBlock)] : nullptr;
-      if (plain && blank && known && *known) continue;
+      if (plain && blank && ((known && *known) || onto)) continue;
       if (known && *known != (plain && blank)) *known = plain && blank;
       for (int y = y0; y < y1; y++) {
         const int lo = std::clamp(los[size_t(y - y0)], c0, c1), hi = std::clamp(his[size_t(y - y0)], lo, c1);
         const bool blankRow = blank || lo >= hi;
-        if (plain) {
+        if (plain && !onto) {
           // Around the lookups' reach every pixel is transparent.
           uint8_t* row = O.row(y);
           if (blankRow) {
@@ -230,7 +240,8 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
         const double dy = y + 0.5 - cy;
         const RowLookups terms{dxc.data() + c0, dxs.data() + c0, dy * s, dy * c, kx, ky, dw, dh, hw, hh, bx, by,
                                reachU, reachV};
-        uint8_t* row = O.row(y) + size_t(c0) * 4;
+        uint8_t* row = onto ? reinterpret_cast<uint8_t*>(drawn.data() + size_t(y - y0) * kBlock)
+                            : O.row(y) + size_t(c0) * 4;
         int32_t* outU = lookU.data();
         int32_t* outV = lookV.data();
         if (avx2()) lookupsAvx2(terms, lo - c0, hi - c0, outU, outV);
@@ -255,8 +266,19 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
           for (int k = 0; k < 4; k++) d[k] = uint8_t(std::min<uint32_t>(255, src[k] + div255(d[k] * ia)));
         }
       }
+      if (!onto) continue;
+      while (onto->laid.load(std::memory_order_acquire) < y1) cpuPause();
+      for (int y = y0; y < y1; y++) {
+        const int lo = std::clamp(los[size_t(y - y0)], c0, c1), hi = std::clamp(his[size_t(y - y0)], lo, c1);
+        if (lo >= hi) continue;
+        const uint8_t* px = reinterpret_cast<const uint8_t*>(drawn.data() + size_t(y - y0) * kBlock + (lo - c0));
+        if (onto->coverage == 255) overSpan(O.at(lo, y), px, size_t(hi - lo));
+        else overSpanCoverage(O.at(lo, y), px, size_t(hi - lo), onto->coverage);
+      }
     }
-  });
+  };
+  if (meanwhile) parallelForBeside(size_t(bands), bandOf, *meanwhile);
+  else parallelFor(size_t(bands), bandOf);
 }
 
 }  // namespace
@@ -264,6 +286,21 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
 void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& out) {
   warpWith(m, p, sel, r, out, nullptr, nullptr);
 }
+
+namespace {
+
+// The ink of the layer the preview shows, found again only when it changed.
+const InkTiles& previewInk(const ConstImageRef& im, IRect r) {
+  WarpState& s = warping;
+  if (s.inkOf.owner_before(im) || im.owner_before(s.inkOf) || s.inkOf.expired() || s.inkBox != r ||
+      s.inkRevision != engine.revision) {
+    s.ink = inkTiles(*im, r);
+    s.inkOf = im, s.inkBox = r, s.inkRevision = engine.revision;
+  }
+  return s.ink;
+}
+
+}  // namespace
 
 ConstImageRef warpPreview(const ConstImageRef& im, const Mask* sel, IRect r) {
   WarpState& s = warping;
@@ -273,13 +310,17 @@ ConstImageRef warpPreview(const ConstImageRef& im, const Mask* sel, IRect r) {
     out = std::make_shared<Image>(im->w, im->h);
     s.clearBlocks.clear();
   }
-  if (s.inkOf.owner_before(im) || im.owner_before(s.inkOf) || s.inkOf.expired() || s.inkBox != r ||
-      s.inkRevision != engine.revision) {
-    s.ink = inkTiles(*im, r);
-    s.inkOf = im, s.inkBox = r, s.inkRevision = engine.revision;
-  }
-  warpWith(*im, s.params, sel, r, *out, &s.ink, &s.clearBlocks);
+  warpWith(*im, s.params, sel, r, *out, &previewInk(im, r), &s.clearBlocks);
   return out;
+}
+
+bool previewOnto(Image& page, const ConstImageRef& im, int coverage, const std::function<void()>& below,
+                 std::atomic<int>& laid) {
+  const IRect r{0, 0, page.w, page.h};
+  if (engine.selection.sel || im->w != page.w || im->h != page.h) return false;
+  const Onto onto{coverage, laid};
+  warpWith(*im, warping.params, nullptr, r, page, &previewInk(im, r), nullptr, &below, &onto);
+  return true;
 }
 
 Image warp(const Image& m, const WarpParams& p, const Mask* sel, IRect r) {

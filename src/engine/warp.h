@@ -2,6 +2,8 @@
 // The transform of the selected pixels (offset, stretch, spin, mirror and a
 // centre bend) and the transform popup's parameters, which the compositor
 // also reads for its live preview of the current layer.
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,12 +20,12 @@ struct WarpParams {
   bool flipX = false, flipY = false;   // mirror
 };
 
-// Which 16 x 16 tiles of a box of an image hold a pixel with alpha, as a
+// Which 8 x 8 tiles of a box of an image hold a pixel with alpha, as a
 // table of sums: a block of the output whose lookups can only land on tiles
 // without ink draws nothing, so a layer of line art costs little more than
 // its lines.
 struct InkTiles {
-  static constexpr int kSide = 16;
+  static constexpr int kSide = 8;
   int tw = 0, th = 0;
   std::vector<uint32_t> sums;  // (tw + 1) x (th + 1): inked tiles above and to the left
 
@@ -57,5 +59,12 @@ void warpInto(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
 // The live preview of the transform popup: im, the current layer as the page
 // shows it, warped with the popup's parameters into the preview's image.
 ConstImageRef warpPreview(const ConstImageRef& im, const Mask* sel, IRect r);
+// The same composited straight onto the page in the normal mode at coverage
+// (0..255), with no selection and a layer of the page's size (false and
+// nothing done otherwise). below runs on this thread meanwhile and lays what
+// lies under the layer, setting laid to the rows done; the workers wait for
+// those rows before they draw on them.
+bool previewOnto(Image& page, const ConstImageRef& im, int coverage, const std::function<void()>& below,
+                 std::atomic<int>& laid);
 
 }  // namespace tarn

@@ -12,6 +12,9 @@
 #if !defined(_WIN32)
 #include <pthread.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace tarn {
 
@@ -24,14 +27,6 @@ thread_local bool insideItem = false;
 // the workers awake instead of paying a wake-up each.
 constexpr auto kSpin = std::chrono::microseconds(40);
 
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
 // Polls until value differs from old, then sleeps on it; returns the new value.
 template <typename T>
 T awaitChange(const std::atomic<T>& value, T old) {
@@ -40,7 +35,7 @@ T awaitChange(const std::atomic<T>& value, T old) {
     const T now = value.load(std::memory_order_acquire);
     if (now != old) return now;
     if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-    pause();
+    cpuPause();
   }
   for (;;) {
     value.wait(old, std::memory_order_acquire);
@@ -75,7 +70,15 @@ struct Pool {
 
   ~Pool() { stop(); }
 
-  static int processors() { return std::clamp(int(std::thread::hardware_concurrency()), 1, 64); }
+  // The processors this process may run on (a machine's share, or the
+  // cores `taskset` leaves it): more threads than those would only poll.
+  static int processors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, 64);
+#endif
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 64);
+  }
   int threadsWanted() const { return limit > 0 ? limit : processors(); }
 
   // An item that throws (memory running out) ends the job: the items not
@@ -137,10 +140,13 @@ struct Pool {
     stopping.store(false, std::memory_order_release);
   }
 
-  void forAll(size_t n, const std::function<void(size_t)>& f) {
-    int extra = std::min<size_t>(size_t(threadsWanted() - 1), n > 0 ? n - 1 : 0);
+  // With meanwhile, the caller runs it once the job is published and takes
+  // items only after it, so that the workers' waking overlaps its work.
+  void forAll(size_t n, const std::function<void(size_t)>& f, const std::function<void()>* meanwhile = nullptr) {
+    int extra = std::min<size_t>(size_t(threadsWanted() - 1), meanwhile ? n : n > 0 ? n - 1 : 0);
     std::unique_lock<std::mutex> one(callers, std::try_to_lock);
     if (extra <= 0 || insideItem || !one.owns_lock()) {
+      if (meanwhile) (*meanwhile)();
       for (size_t i = 0; i < n; i++) f(i);
       return;
     }
@@ -152,11 +158,22 @@ struct Pool {
     inside.store(0, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_acq_rel);
     wakeTwo();
+    // The job stays open while meanwhile runs: its failure waits for the workers.
+    std::exception_ptr own;
+    if (meanwhile) {
+      try {
+        (*meanwhile)();
+      } catch (...) {
+        own = std::current_exception();
+      }
+    }
     drain(f, n);
     // Workers that have not joined yet must not join late.
     for (uint32_t v = inside.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; v != kClosed;)
       v = awaitChange(inside, v);
-    if (std::exception_ptr e = std::exchange(failure, nullptr)) std::rethrow_exception(e);
+    std::exception_ptr e = std::exchange(failure, nullptr);
+    if (own) std::rethrow_exception(own);
+    if (e) std::rethrow_exception(e);
   }
 };
 
@@ -185,6 +202,10 @@ const int atForkRegistered = pthread_atfork(nullptr, nullptr, forgetThreadsInChi
 void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
   if (n == 0) return;
   pool().forAll(n, fn);
+}
+
+void parallelForBeside(size_t n, const std::function<void(size_t)>& fn, const std::function<void()>& meanwhile) {
+  pool().forAll(n, fn, &meanwhile);
 }
 
 int workerCount() { return pool().threadsWanted(); }

@@ -14,6 +14,17 @@ namespace tarn {
 // second thread while the pool is busy, runs its items on the calling thread.
 void parallelFor(size_t n, const std::function<void(size_t)>& fn);
 
+// The same while the calling thread runs meanwhile, which touches nothing the
+// items touch; the caller takes items once meanwhile is done.
+void parallelForBeside(size_t n, const std::function<void(size_t)>& fn, const std::function<void()>& meanwhile);
+
+// A hint to the processor inside a busy wait.
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Threads that take part in a parallelFor, the caller included (at least 1).
 int workerCount();
 
