@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <thread>
 
 extern "C" {
 #include <libmypaint/mypaint-brush.h>
@@ -75,7 +74,7 @@ const bench::Register replayBench("replay", [] {
   drawPage();
   size_t points = 0;
   for (auto& s : engine.doc.Strokes) points += s.Points.size();
-  const int cores = int(std::thread::hardware_concurrency());
+  const int cores = workerCount();  // the processors the process may run on
   const double one = timeOneThread();
   const double all = bench::seconds(bench::coldReplay, 2);
   bench::reportTime("replay: 3000 strokes on all cores (" + std::to_string(cores) + " cores) vs one thread", "s", all,

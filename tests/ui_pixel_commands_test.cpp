@@ -133,7 +133,9 @@ TEST_F(UiPixels, EachOperationTakesItsCheckpointsAndStaysAReplay) {
     c.setup();
     engine.message.clear();
     EXPECT_EQ(checkpointsOf(c.run), c.checkpoints) << c.name;
-    if (c.message) EXPECT_EQ(engine.message, c.message) << c.name;
+    if (c.message) {
+      EXPECT_EQ(engine.message, c.message) << c.name;
+    }
     expectReplayed();
     TearDown();
   }
