@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <utility>
 #include <mutex>
@@ -27,22 +28,39 @@ thread_local bool insideItem = false;
 // the workers awake instead of paying a wake-up each.
 constexpr auto kSpin = std::chrono::microseconds(40);
 
-// Polls until value differs from old, then sleeps on it; returns the new value.
-template <typename T>
-T awaitChange(const std::atomic<T>& value, T old) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (int i = 0;; i++) {
-    const T now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-    cpuPause();
+// Where threads sleep until a counter changes. Sleeping goes through a lock
+// and a condition variable rather than std::atomic's wait, which on
+// Windows' standard library reads the value before taking its lock and so
+// can miss the wake-up that comes in between.
+struct Sleepers {
+  std::mutex lock;
+  std::condition_variable changed;
+
+  // Polls until value differs from old, then sleeps; returns the new value.
+  template <typename T>
+  T awaitChange(const std::atomic<T>& value, T old) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 0;; i++) {
+      const T now = value.load(std::memory_order_acquire);
+      if (now != old) return now;
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+      cpuPause();
+    }
+    std::unique_lock<std::mutex> g(lock);
+    changed.wait(g, [&] { return value.load(std::memory_order_acquire) != old; });
+    return value.load(std::memory_order_acquire);
   }
-  for (;;) {
-    value.wait(old, std::memory_order_acquire);
-    const T now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
+  // After the counter changed: a sleeper either saw the change under the
+  // lock or is waiting when the lock is passed, so none misses it.
+  void wakeOne() {
+    { std::lock_guard<std::mutex> g(lock); }
+    changed.notify_one();
   }
-}
+  void wakeAll() {
+    { std::lock_guard<std::mutex> g(lock); }
+    changed.notify_all();
+  }
+};
 
 // One job at a time: the caller publishes it and bumps the generation, every
 // thread (the caller too) takes items from the shared counter until none is
@@ -65,6 +83,8 @@ struct Pool {
   std::atomic<uint32_t> inside{kClosed};
   std::exception_ptr failure;           // the first exception an item of the job threw
   int limit = 0;                        // setWorkerCount; 0 = one per processor
+  Sleepers idle;                        // workers waiting for a job
+  Sleepers closing;                     // the caller waiting for the workers to leave
   std::mutex callers;                   // one job at a time
   std::mutex failed;                    // guards failure
 
@@ -101,8 +121,8 @@ struct Pool {
   // pays for two wake-ups, not one per processor, and the job reaches every
   // thread after a few steps.
   void wakeTwo() {
-    generation.notify_one();
-    generation.notify_one();
+    idle.wakeOne();
+    idle.wakeOne();
   }
 
   bool join() {
@@ -114,12 +134,12 @@ struct Pool {
 
   void run(uint32_t seen) {
     for (;;) {
-      seen = awaitChange(generation, seen);
+      seen = idle.awaitChange(generation, seen);
       if (stopping.load(std::memory_order_acquire)) return;
       if (!join()) continue;
       wakeTwo();
       drain(*fn.load(std::memory_order_relaxed), items.load(std::memory_order_relaxed));
-      if (inside.fetch_sub(1, std::memory_order_acq_rel) == (kClosed | 1)) inside.notify_all();
+      if (inside.fetch_sub(1, std::memory_order_acq_rel) == (kClosed | 1)) closing.wakeOne();
     }
   }
 
@@ -133,7 +153,7 @@ struct Pool {
   void stop() {
     stopping.store(true, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_acq_rel);
-    generation.notify_all();
+    idle.wakeAll();
     for (auto& t : threads)
       if (t.joinable()) t.join();
     threads.clear();
@@ -170,7 +190,7 @@ struct Pool {
     drain(f, n);
     // Workers that have not joined yet must not join late.
     for (uint32_t v = inside.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; v != kClosed;)
-      v = awaitChange(inside, v);
+      v = closing.awaitChange(inside, v);
     std::exception_ptr e = std::exchange(failure, nullptr);
     if (own) std::rethrow_exception(own);
     if (e) std::rethrow_exception(e);
@@ -188,6 +208,12 @@ void forgetThreadsInChild() {
   Pool& p = pool();
   for (auto& t : p.threads) t.detach();
   p.threads.clear();
+  // The parent's sleeping workers are counted inside the condition
+  // variables: a broadcast in the child would wait for them forever.
+  for (Sleepers* w : {&p.idle, &p.closing}) {
+    new (&w->lock) std::mutex();
+    new (&w->changed) std::condition_variable();
+  }
   new (&p.callers) std::mutex();
   new (&p.failed) std::mutex();
   p.failure = nullptr;
