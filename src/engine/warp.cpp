@@ -113,16 +113,19 @@ bool InkTiles::inked(double U0, double U1, double V0, double V1) const {
 
 namespace {
 
-// The transform into O. With ink, blocks whose lookups can only land on
-// tiles without ink are left transparent without lookups; with clear (a
-// flag for each block of O, for an O that keeps its pixels between calls),
-// such blocks that are transparent already are not written at all.
 // Where the normal mode composites the transform straight onto the page:
 // rows above laid hold what lies below the layer.
 struct Onto {
   int coverage;
   const std::atomic<int>& laid;
 };
+
+// The transform into O. With ink, blocks whose lookups can only land on
+// tiles without ink are left transparent without lookups; with clear (a
+// flag for each block of O, for an O that keeps its pixels between calls),
+// such blocks that are transparent already are not written at all. With
+// onto (and no selection), O is the page and each block is composited onto
+// it once its rows are laid, while this thread runs meanwhile.
 
 void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O, const InkTiles* ink,
               std::vector<uint8_t>* clear, const std::function<void()>* meanwhile = nullptr,
