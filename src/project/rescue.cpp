@@ -162,6 +162,10 @@ Err writeBackup(const std::string& dir, const std::string& key, const Book& book
   auto before = listFolder(dir);
   if (!before) return before.error();
   std::vector<Copy> earlier = copiesOf(dir, *before, suffix);
+  // Copies beyond three, left by a writer ended between its write and its
+  // pruning, go first: however often that happens, at most four remain.
+  for (size_t i = 0; i + 3 < earlier.size(); i++) fileOps().remove(joinPath(dir, earlier[i].name));
+  if (earlier.size() > 3) earlier.erase(earlier.begin(), earlier.end() - 3);
   const std::string name = rescueName(ns, key);
   const std::string path = joinPath(dir, name);
   if (Err e = atomicWrite(path, data)) return e;
