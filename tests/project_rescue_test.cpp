@@ -293,7 +293,10 @@ TEST(RescueWriter, KilledAtRandomMomentsLeavesOnlyWholeCopies) {
       }
     }
     close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
+    // Until three copies are whole, the window widens: under a sanitizer
+    // one copy may take longer than the first windows.
+    const int64_t window = completed < 3 ? 60 + 10 * k : 60;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + int64_t(rng() % uint64_t(window))));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
