@@ -87,6 +87,15 @@ ConstImageRef previewOf(const ConstImageRef& im) {
   return warpPreview(im, s.sel.get(), r);
 }
 
+// Whether the layer at Order[i] has no mask, is not clipped and has none
+// clipped to it, so that its preview can be drawn apart from the others.
+bool previewStandsAlone(int64_t i, int64_t count) {
+  const Doc& d = engine.doc;
+  const int64_t l = d.Order[size_t(i)];
+  const bool clippedAbove = i + 1 < count && validSlot(d.Order[size_t(i + 1)]) && d.Clip[d.Order[size_t(i + 1)]];
+  return !(i > 0 && d.Clip[l]) && !clippedAbove && !layerMask(int(l));
+}
+
 }  // namespace
 
 ConstImageRef surface(int l, int f) {
@@ -130,8 +139,7 @@ void render(Image& dst, int f) {
     int64_t l = d.Order[size_t(i)];
     if (!validSlot(l)) continue;
     const bool clipped = i > 0 && d.Clip[l];
-    const bool aside = warping.preview && l == engine.layer && !clipped && !layerMask(int(l)) &&
-                       !(i + 1 < count && validSlot(d.Order[size_t(i + 1)]) && d.Clip[d.Order[size_t(i + 1)]]);
+    const bool aside = warping.preview && l == engine.layer && previewStandsAlone(i, count);
     ConstImageRef im;
     if (!d.Hidden[l] && !(engine.replay && d.Skip[l])) im = aside ? placedSurface(int(l), f) : surface(int(l), f);
     if (clipped) im = cut(im, lower, lowerOpacity);

@@ -74,8 +74,6 @@ void falloff(double t0, double t1, double size, double& lo, double& hi) {
 
 uint32_t sumAt(const InkTiles& t, int i, int j) { return t.sums[size_t(j) * size_t(t.tw + 1) + size_t(i)]; }
 
-}  // namespace
-
 InkTiles inkTiles(const Image& m, IRect r) {
   constexpr int S = InkTiles::kSide;
   InkTiles t;
@@ -103,6 +101,8 @@ InkTiles inkTiles(const Image& m, IRect r) {
   return t;
 }
 
+}  // namespace
+
 bool InkTiles::inked(double U0, double U1, double V0, double V1) const {
   const double right = tw * kSide, bottom = th * kSide;
   if (!(U1 >= 0 && V1 >= 0 && U0 < right && V0 < bottom)) return false;
@@ -114,9 +114,11 @@ bool InkTiles::inked(double U0, double U1, double V0, double V1) const {
 namespace {
 
 // Where the normal mode composites the transform straight onto the page:
-// rows above laid hold what lies below the layer.
+// below runs on the calling thread meanwhile, and rows above laid hold what
+// lies below the layer.
 struct Onto {
   int coverage;
+  const std::function<void()>& below;
   const std::atomic<int>& laid;
 };
 
@@ -125,11 +127,10 @@ struct Onto {
 // flag for each block of O, for an O that keeps its pixels between calls),
 // such blocks that are transparent already are not written at all. With
 // onto (and no selection), O is the page and each block is composited onto
-// it once its rows are laid, while this thread runs meanwhile.
+// it once its rows are laid, while this thread runs onto's below.
 
 void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Image& O, const InkTiles* ink,
-              std::vector<uint8_t>* clear, const std::function<void()>* meanwhile = nullptr,
-              const Onto* onto = nullptr) {
+              std::vector<uint8_t>* clear, const Onto* onto = nullptr) {
   const int w = std::max(r.dx(), 0), h = std::max(r.dy(), 0);
   const double hw = w / 2.0, hh = h / 2.0;
   const double cx = r.x0 + hw + p.warpX, cy = r.y0 + hh + p.warpY;
@@ -280,7 +281,7 @@ void warpWith(const Image& m, const WarpParams& p, const Mask* sel, IRect r, Ima
       }
     }
   };
-  if (meanwhile) parallelForBeside(size_t(bands), bandOf, *meanwhile);
+  if (onto) parallelForBeside(size_t(bands), bandOf, onto->below);
   else parallelFor(size_t(bands), bandOf);
 }
 
@@ -321,8 +322,8 @@ bool previewOnto(Image& page, const ConstImageRef& im, int coverage, const std::
                  std::atomic<int>& laid) {
   const IRect r{0, 0, page.w, page.h};
   if (engine.selection.sel || im->w != page.w || im->h != page.h) return false;
-  const Onto onto{coverage, laid};
-  warpWith(*im, warping.params, nullptr, r, page, &previewInk(im, r), nullptr, &below, &onto);
+  const Onto onto{coverage, below, laid};
+  warpWith(*im, warping.params, nullptr, r, page, &previewInk(im, r), nullptr, &onto);
   return true;
 }
 

@@ -32,7 +32,6 @@ struct InkTiles {
   // Whether a box pixel in [U0, U1] x [V0, V1] may hold ink.
   bool inked(double U0, double U1, double V0, double V1) const;
 };
-InkTiles inkTiles(const Image& m, IRect r);
 
 struct WarpState {
   WarpParams params;

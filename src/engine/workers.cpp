@@ -92,12 +92,16 @@ struct Pool {
 
   // The processors this process may run on (a machine's share, or the
   // cores `taskset` leaves it): more threads than those would only poll.
+  // Asked once: every job asks for it.
   static int processors() {
+    static const int n = [] {
 #if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, 64);
+      cpu_set_t set;
+      if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, 64);
 #endif
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 64);
+      return std::clamp(int(std::thread::hardware_concurrency()), 1, 64);
+    }();
+    return n;
   }
   int threadsWanted() const { return limit > 0 ? limit : processors(); }
 
